@@ -1,0 +1,64 @@
+# The two deliverables: one plug-in target builds the standalone program and the
+# VST3 module from the same shared code, which is also the only place JUCE's
+# modules are compiled (GUI tests link that shared code too).
+
+find_package(JUCE CONFIG REQUIRED)
+
+# Debian's JUCE carries no codec sources: the system libraries stand in.
+pkg_check_modules(QUILLON_CODECS REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisfile vorbisenc ogg libpng libjpeg zlib)
+
+juce_add_plugin(Quillon
+    VERSION 1.2.0
+    PRODUCT_NAME "Quillon"
+    COMPANY_NAME "Brennick"
+    BUNDLE_ID "com.brennick.quillon"
+    PLUGIN_MANUFACTURER_CODE Brnk
+    PLUGIN_CODE Qlln
+    FORMATS Standalone VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_WEB_BROWSER FALSE
+    NEEDS_CURL FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB_RECURSE QUILLON_GUI_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/source/editor/*.cpp"
+    "${PROJECT_SOURCE_DIR}/source/views/*.cpp")
+list(TRANSFORM QUILLON_JUCE_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE QUILLON_JUCE_PATHS)
+target_sources(Quillon PRIVATE ${QUILLON_JUCE_PATHS} ${QUILLON_GUI_SOURCES})
+target_include_directories(Quillon PUBLIC "${PROJECT_SOURCE_DIR}/source")
+
+target_compile_definitions(Quillon
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_INCLUDE_FLAC_CODE=0
+        JUCE_INCLUDE_OGGVORBIS_CODE=0
+        JUCE_INCLUDE_PNGLIB_CODE=0
+        JUCE_INCLUDE_JPEGLIB_CODE=0
+        JUCE_INCLUDE_ZLIB_CODE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+target_link_libraries(Quillon
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+        juce::juce_dsp
+    PUBLIC
+        quillon_qc
+        quillon_engine
+        quillon_model
+        PkgConfig::QUILLON_CODECS
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)

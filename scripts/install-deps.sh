@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs, non-interactively, every Debian 12 package the build and the tests use.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config git
+    juce-modules-source
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
+    libpugixml-dev libmysofa-dev libmysofa1
+    libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+    fonts-dejavu-core xvfb xauth
+    qpdf poppler-utils ffmpeg
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
