@@ -15,20 +15,20 @@ std::filesystem::path fixturesDir();
 std::filesystem::path referenceDir();
 
 /** A path below the fixtures folder. */
-std::filesystem::path fixturePath (const std::string& relative);
+std::filesystem::path fixturePath(const std::string& relative);
 
 /** Every regular file below a fixtures subfolder whose extension matches
     (".wav", ".xml", ...; empty for all), sorted by path. */
-std::vector<std::filesystem::path> fixtureFiles (const std::string& relativeFolder, const std::string& extension);
+std::vector<std::filesystem::path> fixtureFiles(const std::string& relativeFolder, const std::string& extension);
 
 /** Reads a whole file into a byte string; throws std::runtime_error when it cannot. */
-std::string readWholeFile (const std::filesystem::path& path);
+std::string readWholeFile(const std::filesystem::path& path);
 } // namespace quillon::testing
 
 /** Skips the current test, saying why, when a shared fixture is absent. */
-#define QUILLON_REQUIRE_FIXTURE(path)                                                  \
-    do                                                                                 \
-    {                                                                                  \
-        if (! std::filesystem::exists (path))                                          \
-            GTEST_SKIP() << "fixture not available: " << std::filesystem::path (path); \
+#define QUILLON_REQUIRE_FIXTURE(fixture)                                                                               \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!std::filesystem::exists(fixture))                                                                         \
+            GTEST_SKIP() << "fixture not available: " << std::filesystem::path(fixture);                               \
     } while (false)
