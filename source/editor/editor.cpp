@@ -4,16 +4,16 @@
 
 namespace quillon
 {
-QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& p)
+    : AudioProcessorEditor(p), processor(p)
 {
-    setResizable (true, true);
-    setSize (1280, 800);
+    setResizable(true, true);
+    setSize(1280, 800);
 }
 
-void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
+void QuillonAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15171c));
+    g.fillAll(juce::Colour(0xff15171c));
 }
 
 void QuillonAudioProcessorEditor::resized() {}

@@ -11,37 +11,37 @@ bool runsStandalone()
     return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
 }
 
-juce::AudioProcessor::BusesProperties busesFor (bool standalone)
-{
-    if (standalone)
-        return juce::AudioProcessor::BusesProperties()
-            .withOutput ("Output", juce::AudioChannelSet::discreteChannels (16), true);
-
-    return juce::AudioProcessor::BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-}
 } // namespace
 
+juce::AudioProcessor::BusesProperties QuillonAudioProcessor::busesFor(bool standalone)
+{
+    if (standalone)
+        return BusesProperties().withOutput("Output", juce::AudioChannelSet::discreteChannels(16), true);
+
+    return BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
 QuillonAudioProcessor::QuillonAudioProcessor()
-    : AudioProcessor (busesFor (runsStandalone())), standalone (runsStandalone())
+    : AudioProcessor(busesFor(runsStandalone())), standalone(runsStandalone())
 {
 }
 
-void QuillonAudioProcessor::prepareToPlay (double, int) {}
+void QuillonAudioProcessor::prepareToPlay(double, int) {}
 
 void QuillonAudioProcessor::releaseResources() {}
 
-bool QuillonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+bool QuillonAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto& output = layouts.getMainOutputChannelSet();
     if (standalone)
-        return layouts.getMainInputChannelSet().isDisabled() && ! output.isDisabled();
+        return layouts.getMainInputChannelSet().isDisabled() && !output.isDisabled();
 
-    return ! output.isDisabled() && layouts.getMainInputChannelSet() == output;
+    return !output.isDisabled() && layouts.getMainInputChannelSet() == output;
 }
 
-void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QuillonAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -52,7 +52,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
 {
-    return new QuillonAudioProcessorEditor (*this);
+    return new QuillonAudioProcessorEditor(*this);
 }
 } // namespace quillon
 

@@ -1,7 +1,7 @@
 #include "support/fixtures.h"
 
-TEST (TestSupport, FindsSharedFixturesWhenPresent)
+TEST(TestSupport, FindsSharedFixturesWhenPresent)
 {
-    QUILLON_REQUIRE_FIXTURE (quillon::testing::fixturesDir());
-    EXPECT_FALSE (quillon::testing::fixtureFiles ("bw64", ".wav").empty());
+    QUILLON_REQUIRE_FIXTURE(quillon::testing::fixturesDir());
+    EXPECT_FALSE(quillon::testing::fixtureFiles("bw64", ".wav").empty());
 }
