@@ -1,0 +1,10 @@
+#include "model/common_definitions_table.h"
+
+namespace quillon
+{
+const CommonDefinitionsTable& commonDefinitionsTable()
+{
+    static const CommonDefinitionsTable table{};
+    return table;
+}
+} // namespace quillon
