@@ -11,17 +11,23 @@ packages=(
     libpugixml-dev libmysofa-dev libmysofa1
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
     fonts-dejavu-core xvfb xauth
-    qpdf poppler-utils ffmpeg
+    qpdf poppler-utils ffmpeg locales
 )
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A French locale (decimal comma) lets the tests show that numbers written to files ignore the process locale.
+if ! locale -a 2>/dev/null | grep -qiE '^fr_FR\.utf-?8$'; then
+    "${sudo[@]}" localedef -i fr_FR -f UTF-8 fr_FR.UTF-8 ||
+        echo "install-deps: could not make the fr_FR.UTF-8 locale; tests that need it are skipped" >&2
+fi
