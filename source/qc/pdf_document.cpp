@@ -57,6 +57,15 @@ void appendOffset(std::string& out, std::size_t value)
     out.append(buffer, result.ptr);
 }
 
+/** The stroke colour and line width that start every stroked shape: "r g b RG w w ". */
+void appendStrokeStyle(std::string& out, PdfColour colour, double lineWidth)
+{
+    appendColour(out, colour);
+    out += " RG ";
+    appendNumber(out, lineWidth);
+    out += " w ";
+}
+
 /** PDF user space runs bottom-up. */
 double flipY(double y)
 {
@@ -99,10 +108,7 @@ void PdfDocument::strokeRect(double x, double y, double width, double height, Pd
     if (pages.empty())
         return;
     std::string& page = pages.back();
-    appendColour(page, colour);
-    page += " RG ";
-    appendNumber(page, lineWidth);
-    page += " w ";
+    appendStrokeStyle(page, colour, lineWidth);
     appendNumbers(page, {x, flipY(y) - height, width, height});
     page += " re S\n";
 }
@@ -112,10 +118,7 @@ void PdfDocument::drawLine(double x1, double y1, double x2, double y2, PdfColour
     if (pages.empty())
         return;
     std::string& page = pages.back();
-    appendColour(page, colour);
-    page += " RG ";
-    appendNumber(page, lineWidth);
-    page += " w ";
+    appendStrokeStyle(page, colour, lineWidth);
     if (dashed)
         page += "[4 3] 0 d ";
     appendNumbers(page, {x1, flipY(y1)});
@@ -132,10 +135,8 @@ void PdfDocument::drawPolyline(const std::vector<std::pair<double, double>>& poi
     if (pages.empty() || points.size() < 2)
         return;
     std::string& page = pages.back();
-    appendColour(page, colour);
-    page += " RG ";
-    appendNumber(page, lineWidth);
-    page += " w 1 j ";
+    appendStrokeStyle(page, colour, lineWidth);
+    page += "1 j ";
     appendNumbers(page, {points.front().first, flipY(points.front().second)});
     page += " m ";
     for (std::size_t i = 1; i < points.size(); ++i)
