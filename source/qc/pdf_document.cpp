@@ -1,5 +1,6 @@
 #include "qc/pdf_document.h"
 
+#include "model/number_text.h"
 #include "qc/pdf_text.h"
 
 #include <charconv>
@@ -15,11 +16,7 @@ namespace
     not finite is written as 0.00: "nan" or "inf" would break the page's content stream for every reader. */
 void appendNumber(std::string& out, double value)
 {
-    if (!std::isfinite(value))
-        value = 0.0;
-    char buffer[400]; // the largest double takes 309 digits before the point
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    out.append(buffer, result.ptr);
+    out += formatDecimal(std::isfinite(value) ? value : 0.0, 2);
 }
 
 void appendNumbers(std::string& out, std::initializer_list<double> values)

@@ -1,10 +1,10 @@
 #include "qc/pdf_document.h"
 
-#include <clocale>
+#include "support/french_locale.h"
+
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <locale>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -284,45 +284,6 @@ TEST(PdfDocument, SerialisingLeavesTheDocumentAsItWas)
     EXPECT_EQ(document.serialise(), first);
 }
 
-/** Puts a French locale (decimal comma) in force for C and C++ formatting, and restores the previous one. */
-class FrenchLocale
-{
-  public:
-    FrenchLocale()
-    {
-        for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR", "fr_FR@euro"})
-        {
-            try
-            {
-                const std::locale french(name);
-                previousCpp = std::locale::global(french);
-                previousC = std::setlocale(LC_ALL, nullptr);
-                std::setlocale(LC_ALL, name);
-                active = true;
-                return;
-            }
-            catch (const std::runtime_error&)
-            {
-            }
-        }
-    }
-    ~FrenchLocale()
-    {
-        if (!active)
-            return;
-        std::locale::global(previousCpp);
-        std::setlocale(LC_ALL, previousC.c_str());
-    }
-    FrenchLocale(const FrenchLocale&) = delete;
-    FrenchLocale& operator=(const FrenchLocale&) = delete;
-
-    bool active = false;
-
-  private:
-    std::locale previousCpp;
-    std::string previousC;
-};
-
 TEST(PdfDocument, BytesDoNotDependOnTheProcessLocale)
 {
     const auto build = []
@@ -337,9 +298,8 @@ TEST(PdfDocument, BytesDoNotDependOnTheProcessLocale)
     };
     const std::string inC = build();
 
-    FrenchLocale french;
-    if (!french.active)
-        GTEST_SKIP() << "no French locale installed (fr_FR.UTF-8); cannot show that the bytes ignore the locale";
+    quillon::testing::ScopedFrenchLocale french;
+    QUILLON_REQUIRE_FRENCH_LOCALE(french);
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.2f", 0.5);
     ASSERT_STREQ(buffer, "0,50") << "the French locale is not in force";
