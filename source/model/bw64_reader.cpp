@@ -155,11 +155,7 @@ void Bw64Reader::walkChunks()
             // its declared size stays visible and reads stop at the end of the file.
             if (header.id != DataChunk::chunkId)
                 failOnChunk(header.id, "chunk runs past the end of the file");
-            if (!data_)
-            {
-                data_ = std::make_shared<DataChunk>(payload, header.size);
-                chunks_.push_back(data_);
-            }
+            keep(data_, std::make_shared<DataChunk>(payload, header.size));
             return;
         }
         if (!isDs64)
@@ -180,37 +176,17 @@ void Bw64Reader::parseChunk(const ChunkHeader& header)
     switch (header.id)
     {
     case FormatInfoChunk::chunkId:
-    {
-        const auto chunk = parseFormatInfoChunk(readBytes(payload, bounded(maxFormatBytes)));
-        if (!format_)
-            format_ = chunk;
-        chunks_.push_back(chunk);
+        keep(format_, parseFormatInfoChunk(readBytes(payload, bounded(maxFormatBytes))));
         break;
-    }
     case DataChunk::chunkId:
-    {
-        const auto chunk = std::make_shared<DataChunk>(payload, header.size);
-        if (!data_)
-            data_ = chunk;
-        chunks_.push_back(chunk);
+        keep(data_, std::make_shared<DataChunk>(payload, header.size));
         break;
-    }
     case AxmlChunk::chunkId:
-    {
-        const auto chunk = std::make_shared<AxmlChunk>(readBytes(payload, static_cast<std::size_t>(header.size)));
-        if (!axml_)
-            axml_ = chunk;
-        chunks_.push_back(chunk);
+        keep(axml_, std::make_shared<AxmlChunk>(readBytes(payload, static_cast<std::size_t>(header.size))));
         break;
-    }
     case ChnaChunk::chunkId:
-    {
-        const auto chunk = parseChnaChunk(readBytes(payload, bounded(maxChnaBytes)));
-        if (!chna_)
-            chna_ = chunk;
-        chunks_.push_back(chunk);
+        keep(chna_, parseChnaChunk(readBytes(payload, bounded(maxChnaBytes))));
         break;
-    }
     default:
         break;
     }

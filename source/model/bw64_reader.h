@@ -75,6 +75,13 @@ class Bw64Reader
     std::uint64_t nextChunkPosition(std::uint64_t payloadEnd);
     bool plausibleHeaderAt(std::uint64_t position);
     std::string readBytes(std::uint64_t position, std::size_t count);
+    /** Lists a parsed chunk and keeps it as the first of its kind when it is. */
+    template <typename ChunkType> void keep(std::shared_ptr<ChunkType>& first, std::shared_ptr<ChunkType> chunk)
+    {
+        if (!first)
+            first = chunk;
+        chunks_.push_back(std::move(chunk));
+    }
 
     std::ifstream file_;
     std::uint64_t fileSize_ = 0;

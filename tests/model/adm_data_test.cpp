@@ -265,15 +265,7 @@ TEST_P(AdmFixtureFile, GivesItsAxmlAndChna)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFixtures, AdmFixtureFile, ::testing::ValuesIn(admFixtures),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.file;
-                             name = name.substr(0, name.rfind('.'));
-                             for (auto& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const auto& testInfo) { return fixtureTestName(testInfo.param.file); });
 
 TEST(AdmFixtureFolder, EveryFileHasARowInTheTable)
 {

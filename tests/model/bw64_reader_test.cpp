@@ -433,15 +433,7 @@ TEST_P(Bw64FixtureFile, OpensWithItsFormatOrIsRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedFixtures, Bw64FixtureFile, ::testing::ValuesIn(fixtureCases),
-                         [](const auto& testInfo)
-                         {
-                             std::string name = testInfo.param.file;
-                             name = name.substr(0, name.find('.'));
-                             for (auto& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const auto& testInfo) { return fixtureTestName(testInfo.param.file); });
 
 TEST(Bw64FixtureFolder, EveryFileHasARowInTheTable)
 {

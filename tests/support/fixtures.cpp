@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -33,6 +34,15 @@ std::vector<std::filesystem::path> fixtureFiles(const std::string& relativeFolde
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string fixtureTestName(const std::string& relativePath)
+{
+    auto name = relativePath.substr(0, relativePath.rfind('.'));
+    for (auto& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 std::string readWholeFile(const std::filesystem::path& path)

@@ -21,6 +21,10 @@ std::filesystem::path fixturePath(const std::string& relative);
     (".wav", ".xml", ...; empty for all), sorted by path. */
 std::vector<std::filesystem::path> fixtureFiles(const std::string& relativeFolder, const std::string& extension);
 
+/** A test name made from a fixture's relative path: its extension dropped, every character that is not a letter
+    or a digit made '_' (for parameterised tests over fixture files). */
+std::string fixtureTestName(const std::string& relativePath);
+
 /** Reads a whole file into a byte string; throws std::runtime_error when it cannot. */
 std::string readWholeFile(const std::filesystem::path& path);
 } // namespace quillon::testing
