@@ -5,6 +5,7 @@
 #include "model/utf8_path.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace bw64
@@ -56,7 +57,11 @@ bool printableId(ChunkId id)
 
 Bw64Reader::Bw64Reader(const std::string& path)
 {
-    file_.open(quillon::pathFromUtf8(path), std::ios::binary);
+    const auto filePath = quillon::pathFromUtf8(path);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(filePath, ignored))
+        fail("cannot open file");
+    file_.open(filePath, std::ios::binary);
     if (!file_)
         fail("cannot open file");
     file_.seekg(0, std::ios::end);

@@ -78,6 +78,15 @@ TEST(ReadAdmData, ReadsAxmlChnaAndDbmd)
     EXPECT_EQ(bytesOf(data->dbmd), "\x07\x01\x02");
 }
 
+TEST(ReadAdmData, TakesAUtf8Path)
+{
+    TemporaryFile file("-\xc3\xa9t\xc3\xa9 \xe9\x9f\xb3.wav"); // "-été 音.wav"
+    admFile().chunk("dbmd", "x").writeTo(file.path());
+    const auto data = readAdmData(file.utf8());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(bytesOf(data->dbmd), "x");
+}
+
 TEST(ReadAdmData, NoAxmlOrNoReadableFileGivesNothing)
 {
     EXPECT_FALSE(readBuilt(WaveFileBuilder()

@@ -136,6 +136,7 @@ TEST(Bw64ReaderRefuses, MalformedFilesWithAShortText)
 TEST(Bw64ReaderRefuses, MissingAndTinyFiles)
 {
     EXPECT_EQ(openError("/nonexistent/folder/file.wav"), "cannot open file");
+    EXPECT_EQ(openError(std::filesystem::temp_directory_path().string()), "cannot open file");
     EXPECT_EQ(openError(TemporaryFile::withBytes("RIFF\x04\0\0\0WAV").utf8()), "file too short");
     EXPECT_EQ(openError(TemporaryFile::withBytes("").utf8()), "file too short");
 }

@@ -13,8 +13,8 @@ std::filesystem::path freshPath(const std::string& suffix)
 {
     static std::atomic<unsigned> counter{0};
     static const auto run = std::random_device{}();
-    return std::filesystem::temp_directory_path() /
-           ("quillon-test-" + std::to_string(run) + "-" + std::to_string(counter++) + suffix);
+    const auto name = "quillon-test-" + std::to_string(run) + "-" + std::to_string(counter++) + suffix;
+    return std::filesystem::temp_directory_path() / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 } // namespace
 

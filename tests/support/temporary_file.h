@@ -9,7 +9,7 @@ namespace quillon::testing
 class TemporaryFile
 {
   public:
-    /** A fresh path with the suffix; nothing is written yet. */
+    /** A fresh path ending in the suffix (UTF-8); nothing is written yet. */
     explicit TemporaryFile(const std::string& suffix = ".wav");
     /** A fresh path holding these bytes. */
     static TemporaryFile withBytes(const std::string& bytes, const std::string& suffix = ".wav");
