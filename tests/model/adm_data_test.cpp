@@ -65,7 +65,8 @@ TEST(TrimFixedId, CutsAtNulAndDropsTrailingBlanks)
 
 TEST(ReadAdmData, ReadsAxmlChnaAndDbmd)
 {
-    const auto data = readBuilt(admFile().chunk("dbmd", "\x07\x01\x02"));
+    const auto dbmd = dbmdPayload({{9, std::string(153, '\x03')}});
+    const auto data = readBuilt(admFile().chunk("dbmd", dbmd));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->axml, "<ebuCoreMain/>");
     ASSERT_EQ(data->chna.size(), 2u);
@@ -75,7 +76,8 @@ TEST(ReadAdmData, ReadsAxmlChnaAndDbmd)
     EXPECT_EQ(data->chna[1].packFormatRef, "AP_00010002");
     EXPECT_EQ(data->chnaTrackCount, 2);
     EXPECT_EQ(data->chnaUidCount, 2);
-    EXPECT_EQ(bytesOf(data->dbmd), "\x07\x01\x02");
+    EXPECT_EQ(bytesOf(data->dbmd), dbmd);
+    EXPECT_EQ(dbmd.size(), 4u + 1 + 2 + 153 + 1 + 1);
 }
 
 TEST(ReadAdmData, TakesAUtf8Path)

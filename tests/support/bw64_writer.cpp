@@ -133,6 +133,21 @@ std::string chnaPayload(const std::vector<ChnaSpec>& entries, std::optional<std:
     return out;
 }
 
+std::string dbmdPayload(const std::vector<DbmdSegmentSpec>& segments, std::uint32_t version)
+{
+    std::string out;
+    putLe(out, version, 4);
+    for (const auto& segment : segments)
+    {
+        putLe(out, segment.id, 1);
+        putLe(out, segment.payload.size(), 2);
+        out += segment.payload;
+        out += '\0';
+    }
+    out += '\0';
+    return out;
+}
+
 WaveFileBuilder::WaveFileBuilder(WaveForm form)
     : formId_(form == WaveForm::riff   ? "RIFF"
               : form == WaveForm::rf64 ? "RF64"

@@ -114,6 +114,17 @@ struct ChnaSpec
 std::string chnaPayload(const std::vector<ChnaSpec>& entries, std::optional<std::uint16_t> trackCount = std::nullopt,
                         std::optional<std::uint16_t> uidCount = std::nullopt);
 
+/** One segment of a `dbmd` payload: id and payload (the writer adds its size and trailing byte). */
+struct DbmdSegmentSpec
+{
+    std::uint8_t id = 0;
+    std::string payload;
+};
+
+/** A `dbmd` payload: a four-byte version, the segments (id, uint16 size, payload, one trailing byte) and the
+    ending id 0. */
+std::string dbmdPayload(const std::vector<DbmdSegmentSpec>& segments, std::uint32_t version = 0x01000000);
+
 /** Lays out a WAVE file from a list of chunks. */
 class WaveFileBuilder
 {
