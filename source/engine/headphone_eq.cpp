@@ -4,6 +4,38 @@
 
 namespace quillon
 {
+namespace
+{
+/** Runs the stages of a slot over `Channels` channels side by side, each with
+    its own states, in transposed direct form II. */
+template <int Channels>
+void runStages(const FilterSlot& slot, float* const (&channels)[Channels], int numSamples,
+               double (*z1)[FilterSlot::maxStages], double (*z2)[FilterSlot::maxStages]) noexcept
+{
+    const int stageCount = slot.stageCount;
+    const float gain = slot.gain;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double x[Channels];
+        for (int c = 0; c < Channels; ++c)
+            x[c] = channels[c][i];
+        for (int k = 0; k < stageCount; ++k)
+        {
+            const Biquad& q = slot.stages[static_cast<std::size_t>(k)];
+            for (int c = 0; c < Channels; ++c)
+            {
+                const double y = q.b0 * x[c] + z1[c][k];
+                z1[c][k] = q.b1 * x[c] - q.a1 * y + z2[c][k];
+                z2[c][k] = q.b2 * x[c] - q.a2 * y;
+                x[c] = y;
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+            channels[c][i] = static_cast<float>(x[c]) * gain;
+    }
+}
+} // namespace
+
 void designFilterSlot(const HeadphoneProfile& correction, const HeadphoneProfile& simulation, bool simulationOn,
                       double sampleRate, FilterSlot& slot)
 {
@@ -74,28 +106,18 @@ void HeadphoneEq::process(float* left, float* right, int numSamples) noexcept
         audioSlot = publishedSlot.exchange(audioSlot, std::memory_order_acq_rel) & slotIndexMask;
 
     const FilterSlot& slot = slots[static_cast<std::size_t>(audioSlot)];
-    const int stageCount = slot.stageCount;
-    float* const channels[2] = {left, right};
+    if (left != nullptr && right != nullptr)
+    {
+        // Both channels in one pass: their filter recursions overlap in time.
+        float* const both[2] = {left, right};
+        runStages<2>(slot, both, numSamples, z1, z2);
+        return;
+    }
     for (int ch = 0; ch < 2; ++ch)
     {
-        float* samples = channels[ch];
-        if (samples == nullptr)
-            continue;
-        double* s1 = z1[ch];
-        double* s2 = z2[ch];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            double x = samples[i];
-            for (int k = 0; k < stageCount; ++k)
-            {
-                const Biquad& q = slot.stages[static_cast<std::size_t>(k)];
-                const double y = q.b0 * x + s1[k];
-                s1[k] = q.b1 * x - q.a1 * y + s2[k];
-                s2[k] = q.b2 * x - q.a2 * y;
-                x = y;
-            }
-            samples[i] = static_cast<float>(x) * slot.gain;
-        }
+        float* const one[1] = {ch == 0 ? left : right};
+        if (one[0] != nullptr)
+            runStages<1>(slot, one, numSamples, z1 + ch, z2 + ch);
     }
 }
 } // namespace quillon

@@ -252,26 +252,26 @@ TEST(HeadphoneEq, AudioThreadTakesOnlyTheNewestDesign)
 TEST(HeadphoneEq, NullChannelsAreSkipped)
 {
     const HeadphoneProfile correction = builtinHeadphoneProfiles()[0];
-    const auto input = noise(1024, 5);
+    const auto inputLeft = noise(1024, 5);
+    const auto inputRight = noise(1024, 6);
 
-    HeadphoneEq reference;
-    reference.setProfiles(correction, {}, true);
-    auto filtered = input;
-    reference.process(filtered.data(), nullptr, static_cast<int>(filtered.size()));
-    ASSERT_NE(filtered, input);
+    HeadphoneEq stereo;
+    stereo.setProfiles(correction, {}, true);
+    auto stereoLeft = inputLeft;
+    auto stereoRight = inputRight;
+    stereo.process(stereoLeft.data(), stereoRight.data(), static_cast<int>(stereoLeft.size()));
+    ASSERT_NE(stereoLeft, inputLeft);
 
-    HeadphoneEq leftOnly;
-    leftOnly.setProfiles(correction, {}, true);
-    auto left = input;
-    leftOnly.process(left.data(), nullptr, static_cast<int>(left.size()));
-    EXPECT_EQ(left, filtered);
-
-    HeadphoneEq rightOnly;
-    rightOnly.setProfiles(correction, {}, true);
-    auto right = input;
-    rightOnly.process(nullptr, right.data(), static_cast<int>(right.size()));
-    EXPECT_EQ(right, filtered);
-    rightOnly.process(nullptr, nullptr, 1024);
+    // Each channel alone is filtered exactly as in the stereo pass, with its own states.
+    HeadphoneEq single;
+    single.setProfiles(correction, {}, true);
+    auto left = inputLeft;
+    single.process(left.data(), nullptr, static_cast<int>(left.size()));
+    EXPECT_EQ(left, stereoLeft);
+    auto right = inputRight;
+    single.process(nullptr, right.data(), static_cast<int>(right.size()));
+    EXPECT_EQ(right, stereoRight);
+    single.process(nullptr, nullptr, 1024);
 }
 
 struct SweepCase
