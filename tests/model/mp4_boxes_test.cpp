@@ -57,6 +57,11 @@ struct ListingCase
     std::vector<std::pair<std::string, std::uint64_t>> expected; // type and payload size
 };
 
+void PrintTo(const ListingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Mp4BoxListing : public ::testing::TestWithParam<ListingCase>
 {
 };

@@ -291,15 +291,16 @@ TEST_F(Mp4DamagedFiles, RandomlyCorruptedCopiesGiveAFailureOrASensibleRecord)
     EXPECT_GT(tracksKept, copies / 8);
 }
 
-TEST_F(Mp4DamagedFiles, TheBoxBudgetBoundsAMetadataBoxOfTinyBoxes)
+TEST(Mp4HostileLimits, TheBoxBudgetBoundsAMetadataBoxOfTinyBoxes)
 {
+    const TempDir folder;
     // 300000 empty boxes, 50000 of them traks holding an endless chain: the walk stops at the budget.
     std::string payload;
     for (int i = 0; i < 250000; ++i)
         payload += box("free", "");
     for (int i = 0; i < 50000; ++i)
         payload += box("trak", "");
-    const auto path = folder->write("tiny-boxes.mp4", ftyp("isom", {}) + box("moov", payload));
+    const auto path = folder.write("tiny-boxes.mp4", ftyp("isom", {}) + box("moov", payload));
     std::size_t extra = 0;
     const Mp4Info info = readCountingMemory(path, extra);
     EXPECT_TRUE(info.ok);
@@ -308,19 +309,20 @@ TEST_F(Mp4DamagedFiles, TheBoxBudgetBoundsAMetadataBoxOfTinyBoxes)
     EXPECT_LE(extra, payload.size() + 2 * 200000 * sizeof(Mp4Box) + bookkeepingBytes);
 }
 
-TEST_F(Mp4DamagedFiles, TheTopLevelWalkStopsAfter100000Boxes)
+TEST(Mp4HostileLimits, TheTopLevelWalkStopsAfter100000Boxes)
 {
+    const TempDir folder;
     std::string bytes = ftyp("isom", {});
     for (int i = 0; i < 100000; ++i)
         bytes += box("free", "");
     // Beyond the limit: neither this moov nor this fragment is seen.
     const std::string tail = box("moov", mvhd(1000, 1000)) + box("moof", "");
-    const Mp4Info beyond = readMp4Info(folder->write("many-boxes.mp4", bytes + tail));
+    const Mp4Info beyond = readMp4Info(folder.write("many-boxes.mp4", bytes + tail));
     EXPECT_FALSE(beyond.ok);
     EXPECT_EQ(beyond.error, "no metadata (moov box missing: incomplete file?)");
     EXPECT_FALSE(beyond.fragmented);
     // Two boxes fewer: the moov is the last box examined, the fragment after it is not.
-    const Mp4Info within = readMp4Info(folder->write("many-boxes-2.mp4", bytes.substr(0, bytes.size() - 16) + tail));
+    const Mp4Info within = readMp4Info(folder.write("many-boxes-2.mp4", bytes.substr(0, bytes.size() - 16) + tail));
     EXPECT_TRUE(within.ok);
     EXPECT_FALSE(within.fragmented);
 }

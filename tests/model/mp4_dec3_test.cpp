@@ -23,6 +23,11 @@ struct Dec3Case
     int complexity;
 };
 
+void PrintTo(const Dec3Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 Mp4Track parsed(const std::string& payload)
 {
     const std::string bytes = box("dec3", payload);

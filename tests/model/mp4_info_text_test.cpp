@@ -137,6 +137,11 @@ struct LineCase
     std::vector<std::string> absent;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 Mp4Info withTrack(Mp4Track track)
 {
     Mp4Info info;

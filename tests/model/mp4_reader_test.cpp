@@ -57,6 +57,11 @@ struct ContainerCase
     bool fragmented;
 };
 
+void PrintTo(const ContainerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Mp4ContainerCases : public Mp4ReaderTest, public ::testing::WithParamInterface<ContainerCase>
 {
 };
@@ -89,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ContainerCase{"stypOnly", box("styp", std::string("msdh") + bigEndian(0, 4) + "msdh"), false, notMp4, "", 0,
                       false},
-        ContainerCase{"ftypWithoutMoov", ftyp("isom", {"isom", "mp41"}) + box("mdat", "1234"), false, noMetadata, "isom",
-                      2, false},
+        ContainerCase{"ftypWithoutMoov", ftyp("isom", {"isom", "mp41"}) + box("mdat", "1234"), false, noMetadata,
+                      "isom", 2, false},
         ContainerCase{"moovWithoutFtyp", plainMoov, true, "", "", 0, false},
         ContainerCase{"emptyMoovCountsAsMissing", ftyp("isom", {}) + box("moov", ""), false, noMetadata, "isom", 0,
                       false},
@@ -101,21 +106,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "M4??", 0, false},
         ContainerCase{"ftypOf4096BytesIgnored", box("ftyp", "isom" + std::string(4092, 'x')) + plainMoov, true, "", "",
                       0, false},
-        ContainerCase{"ftypOf4095BytesRead", box("ftyp", "isom" + std::string(4091, 'x')) + plainMoov, true, "",
-                      "isom", 16, false},
+        ContainerCase{"ftypOf4095BytesRead", box("ftyp", "isom" + std::string(4091, 'x')) + plainMoov, true, "", "isom",
+                      16, false},
         ContainerCase{"ftypBelow8BytesIgnored", box("ftyp", "isom123") + plainMoov, true, "", "", 0, false},
         ContainerCase{"fragmentsSeen", ftyp("iso5", {"iso6"}) + plainMoov + box("moof", "") + box("mdat", ""), true, "",
                       "iso5", 1, true},
-        ContainerCase{"largeSizeBoxes", largeBox("ftyp", "M4A " + bigEndian(0, 4) + "M4A ") + largeBox("mdat", "12") +
-                                            plainMoov,
-                      true, "", "M4A ", 1, false},
+        ContainerCase{"largeSizeBoxes",
+                      largeBox("ftyp", "M4A " + bigEndian(0, 4) + "M4A ") + largeBox("mdat", "12") + plainMoov, true,
+                      "", "M4A ", 1, false},
         ContainerCase{"lastBoxOfSizeZeroRunsToTheEnd", ftyp("qt  ", {}) + plainMoov + boxToEnd("moof", "12345"), true,
                       "", "qt  ", 0, true},
         // The walk stops at the impossible box and keeps what came before.
         ContainerCase{"impossibleSizeStopsTheWalk", ftyp("isom", {}) + bigEndian(3, 4) + "free" + plainMoov, false,
                       noMetadata, "isom", 0, false},
-        ContainerCase{"sizePastTheEndStopsTheWalk", ftyp("isom", {}) + plainMoov + bigEndian(999, 4) + "moof", true,
-                      "", "isom", 0, false}),
+        ContainerCase{"sizePastTheEndStopsTheWalk", ftyp("isom", {}) + plainMoov + bigEndian(999, 4) + "moof", true, "",
+                      "isom", 0, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Mp4ReaderTest, SniffsTheFirstBoxType)
@@ -123,7 +128,8 @@ TEST_F(Mp4ReaderTest, SniffsTheFirstBoxType)
     EXPECT_TRUE(isMp4File(dir.write("a.mp4", ftyp("isom", {}))));
     EXPECT_TRUE(isMp4File(dir.write("b.m4s", bigEndian(0, 4) + "styp")));
     EXPECT_FALSE(isMp4File(dir.write("c.wav", "RIFF\x24\0\0\0WAVEfmt ")));
-    EXPECT_FALSE(isMp4File(dir.write("d.mp4", "\0\0\0\x08" "fty")));
+    EXPECT_FALSE(isMp4File(dir.write("d.mp4", "\0\0\0\x08"
+                                              "fty")));
     EXPECT_FALSE(isMp4File(dir.path() / "missing.mp4"));
     EXPECT_FALSE(isMp4File(dir.path()));
 }
@@ -269,6 +275,11 @@ struct SampleEntryCase
     int maxKbps; // from a btrt child: shows where the children were looked for
 };
 
+void PrintTo(const SampleEntryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Mp4SampleEntries : public Mp4ReaderTest, public ::testing::WithParamInterface<SampleEntryCase>
 {
 };
@@ -303,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
         // In a version 1 stsd the entry is an ISO one: its version moves nothing.
         SampleEntryCase{"isoVersion1Entry",
                         box("mp4a", std::string(6, '\0') + bigEndian(1, 2) + bigEndian(1, 2) + std::string(6, '\0') +
-                                        bigEndian(2, 2) + bigEndian(16, 2) + bigEndian(0, 4) + bigEndian(48000u << 16, 4) +
-                                        btrt(128000, 0)),
+                                        bigEndian(2, 2) + bigEndian(16, 2) + bigEndian(0, 4) +
+                                        bigEndian(48000u << 16, 4) + btrt(128000, 0)),
                         1, "AAC (MPEG-4 audio)", 48000, 2, 128},
         SampleEntryCase{"quickTimeVersion2Cut", box("lpcm", soundDescriptionV2("lpcm", 2, 48000.0, "").substr(8, 40)),
                         0, "PCM", 0, 0, 0},
@@ -315,9 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Mp4CodecName, NamesTheKnownSampleEntries)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"ec-3", "E-AC-3"}, {"ac-3", "AC-3"}, {"ac-4", "AC-4"}, {"mp4a", "AAC (MPEG-4 audio)"}, {"Opus", "Opus"},
-        {"fLaC", "FLAC"},   {"alac", "ALAC"}, {"lpcm", "PCM"},  {"ipcm", "PCM"},                {"sowt", "PCM"},
-        {"twos", "PCM"},    {"EC-3", "EC-3"}, {"opus", "opus"}, {"", ""}};
+        {"ec-3", "E-AC-3"}, {"ac-3", "AC-3"}, {"ac-4", "AC-4"}, {"mp4a", "AAC (MPEG-4 audio)"},
+        {"Opus", "Opus"},   {"fLaC", "FLAC"}, {"alac", "ALAC"}, {"lpcm", "PCM"},
+        {"ipcm", "PCM"},    {"sowt", "PCM"},  {"twos", "PCM"},  {"EC-3", "EC-3"},
+        {"opus", "opus"},   {"", ""}};
     for (const auto& [type, name] : cases)
         EXPECT_EQ(mp4CodecName(type), name) << type;
 }
