@@ -4,6 +4,18 @@
 
 namespace quillon::testing::mp4
 {
+namespace
+{
+/** The text as one single-quoted shell word. */
+std::string shellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+} // namespace
+
 const std::vector<Mp4Sample>& mp4Samples()
 {
     static const std::vector<Mp4Sample> samples{
@@ -38,9 +50,9 @@ std::vector<std::filesystem::path> makeMp4Samples(const std::filesystem::path& f
     for (const auto& sample : mp4Samples())
     {
         const auto path = folder / sample.fileName;
-        // The folder is the test's own temporary one; the arguments are fixed above.
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + sample.arguments + " '" +
-                                    path.string() + "' </dev/null";
+        // The arguments are fixed above; only the path comes from outside.
+        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + sample.arguments + " " +
+                                    shellQuoted(path.string()) + " </dev/null";
         if (std::system(command.c_str()) != 0 || !std::filesystem::exists(path))
         {
             why = "ffmpeg could not make " + sample.fileName;
