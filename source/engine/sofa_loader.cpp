@@ -1,7 +1,9 @@
 #include "engine/sofa_loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <mysofa.h>
 
 #include "engine/hrir_preparation.h"
+#include "engine/hrtf_load_isolation.h"
 
 namespace quillon
 {
@@ -42,6 +45,56 @@ struct SofaCloser
     void operator()(MYSOFA_EASY* easy) const { mysofa_close(easy); }
 };
 using SofaHandle = std::unique_ptr<MYSOFA_EASY, SofaCloser>;
+
+/** How long the child process may take to read a file before it is taken as hung. */
+constexpr std::chrono::milliseconds readerTimeout{120000};
+
+/** The end of the data that the HDF5 superblock declares (base address plus end-of-file address), or -1 when
+    the superblock is not one of versions 0 to 3 with 2-, 4- or 8-byte offsets; -2 when the bytes end before
+    the address or it runs past 63 bits. A declared end beyond the bytes at hand means the file was cut short, which the
+   reading library does not survive. */
+std::int64_t declaredEndOfData(std::span<const char> bytes)
+{
+    if (bytes.size() < 16)
+        return -2;
+    const auto byteAt = [&](size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+    const int version = byteAt(8);
+    size_t offsetSize = 0;
+    size_t baseAt = 0;
+    if (version == 0 || version == 1)
+    {
+        offsetSize = byteAt(13);
+        baseAt = version == 0 ? 24 : 28;
+    }
+    else if (version == 2 || version == 3)
+    {
+        offsetSize = byteAt(9);
+        baseAt = 12;
+    }
+    else
+        return -1;
+    if (offsetSize != 2 && offsetSize != 4 && offsetSize != 8)
+        return -1;
+    const size_t endAt = baseAt + 2 * offsetSize;
+    if (bytes.size() < endAt + offsetSize)
+        return -2;
+    const auto address = [&](size_t at)
+    {
+        std::uint64_t value = 0;
+        for (size_t i = offsetSize; i-- > 0;)
+            value = (value << 8) | byteAt(at + i);
+        return value;
+    };
+    const std::uint64_t base = address(baseAt);
+    const std::uint64_t end = address(endAt);
+    if (base > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        end > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - base)
+        return -2;
+    return static_cast<std::int64_t>(base + end);
+}
+
+HrtfLoadResult parseCheckedSofa(std::span<const char> bytes, const std::string& fileName, double sampleRate,
+                                const SpeakerLayout& layout, const HrtfLoadOptions& options);
 
 std::filesystem::path pathFromUtf8(const std::string& path)
 {
@@ -113,7 +166,23 @@ HrtfLoadResult parseSofaHrtf(std::span<const char> bytes, const std::string& fil
         return failure("unsupported sample rate");
     if (std::memcmp(bytes.data(), hdf5Signature, sizeof hdf5Signature) != 0)
         return failure("not a SOFA file");
+    const std::int64_t end = declaredEndOfData(bytes);
+    if (end == -1)
+        return unreadable(MYSOFA_UNSUPPORTED_FORMAT);
+    if (end < 0 || static_cast<std::uint64_t>(end) > bytes.size())
+        return unreadable(MYSOFA_INVALID_FORMAT);
 
+    // The reading library has crashed on damaged files that pass every check above.
+    return loadInChildProcess([&] { return parseCheckedSofa(bytes, fileName, sampleRate, layout, options); },
+                              "unreadable SOFA file (code " + std::to_string(MYSOFA_INVALID_FORMAT) + ")",
+                              readerTimeout);
+}
+
+namespace
+{
+HrtfLoadResult parseCheckedSofa(std::span<const char> bytes, const std::string& fileName, double sampleRate,
+                                const SpeakerLayout& layout, const HrtfLoadOptions& options)
+{
     int filterLength = 0;
     int code = 0;
     const SofaHandle easy(mysofa_open_data(bytes.data(), static_cast<long>(bytes.size()),
@@ -179,4 +248,5 @@ HrtfLoadResult parseSofaHrtf(std::span<const char> bytes, const std::string& fil
         return failure("no virtual speaker");
     return finaliseHrtfSet(std::move(set), std::move(pairs), std::move(equaliser), options);
 }
+} // namespace
 } // namespace quillon

@@ -24,7 +24,9 @@ HrtfLoadResult loadSofaHrtfFile(const std::string& path, double sampleRate, cons
 /** Builds an HRIR set from the bytes of a SOFA file for a target rate (8000..384000 Hz): one pair per
     non-LFE speaker of the layout, taken in its direction (interpolated or nearest, as the options say) with
     the file's delays applied, then finished by finaliseHrtfSet, with the whole set's diffuse-field
-    equaliser in mode 1. The bytes are checked (size, HDF5 signature) before libmysofa parses them. */
+    equaliser in mode 1. The bytes are checked (size, HDF5 signature, the end of data the HDF5 superblock
+    declares) before libmysofa parses them, and libmysofa parses them in a child process (see
+    loadInChildProcess): a file that makes it crash or hang gives "unreadable SOFA file (code 10000)". */
 HrtfLoadResult parseSofaHrtf(std::span<const char> bytes, const std::string& fileName, double sampleRate,
                              const SpeakerLayout& layout, const HrtfLoadOptions& options);
 

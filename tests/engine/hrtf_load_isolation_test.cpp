@@ -1,0 +1,125 @@
+#include "engine/hrtf_load_isolation.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/builtin_hrir.h"
+
+namespace quillon
+{
+namespace
+{
+using namespace std::chrono_literals;
+
+const char* const failureText = "unreadable SOFA file (code 10000)";
+
+HrtfLoadResult builtinSet()
+{
+    return loadBuiltinHrtfSet(48000.0, findSpeakerLayout("7.1.4"), HrtfLoadOptions{});
+}
+
+void expectSameSet(const HrtfSet& actual, const HrtfSet& expected)
+{
+    EXPECT_EQ(actual.title, expected.title);
+    EXPECT_EQ(actual.description, expected.description);
+    EXPECT_EQ(actual.licence, expected.licence);
+    EXPECT_EQ(actual.database, expected.database);
+    EXPECT_EQ(actual.diffuseFieldEqualised, expected.diffuseFieldEqualised);
+    EXPECT_EQ(actual.diffuseFieldEqMode, expected.diffuseFieldEqMode);
+    EXPECT_EQ(actual.builtIn, expected.builtIn);
+    EXPECT_EQ(actual.sampleRate, expected.sampleRate);
+    EXPECT_EQ(actual.directionCount, expected.directionCount);
+    EXPECT_EQ(actual.irLength, expected.irLength);
+    EXPECT_EQ(actual.speakerNames, expected.speakerNames);
+    ASSERT_EQ(actual.hrirPairs.size(), expected.hrirPairs.size());
+    for (size_t i = 0; i < expected.hrirPairs.size(); ++i)
+    {
+        EXPECT_EQ(actual.hrirPairs[i].left, expected.hrirPairs[i].left) << i;
+        EXPECT_EQ(actual.hrirPairs[i].right, expected.hrirPairs[i].right) << i;
+    }
+}
+
+TEST(LoadInChildProcess, BringsBackTheSetOrTheErrorTheChildMade)
+{
+    const auto expected = builtinSet();
+    ASSERT_NE(expected.set, nullptr);
+    const auto result = loadInChildProcess(builtinSet, failureText, 30s);
+    ASSERT_NE(result.set, nullptr) << result.error;
+    EXPECT_EQ(result.error, "");
+    expectSameSet(*result.set, *expected.set);
+
+    const auto refused = loadInChildProcess(
+        [] {
+            return HrtfLoadResult{nullptr, "no virtual speaker"};
+        },
+        failureText, 30s);
+    EXPECT_EQ(refused.set, nullptr);
+    EXPECT_EQ(refused.error, "no virtual speaker");
+}
+
+TEST(LoadInChildProcess, AChildThatCrashesHangsOrThrowsGivesTheFailureText)
+{
+    const std::vector<std::pair<const char*, std::function<HrtfLoadResult()>>> cases = {
+        {"segmentation fault",
+         []
+         {
+             std::raise(SIGSEGV);
+             return builtinSet();
+         }},
+        {"abort",
+         []
+         {
+             std::abort();
+             return builtinSet();
+         }},
+        {"hang",
+         []
+         {
+             std::this_thread::sleep_for(60s);
+             return builtinSet();
+         }},
+        {"exception", []() -> HrtfLoadResult { throw std::runtime_error("thrown"); }},
+    };
+    for (const auto& [what, load] : cases)
+    {
+        const auto result = loadInChildProcess(load, failureText, 500ms);
+        EXPECT_EQ(result.set, nullptr) << what;
+        EXPECT_EQ(result.error, failureText) << what;
+    }
+}
+
+TEST(DeserialiseHrtfLoadResult, RefusesCutOrInconsistentBytes)
+{
+    const auto original = builtinSet();
+    ASSERT_NE(original.set, nullptr);
+    const std::string bytes = serialiseHrtfLoadResult(original);
+    HrtfLoadResult result;
+    ASSERT_TRUE(deserialiseHrtfLoadResult(bytes, result));
+    expectSameSet(*result.set, *original.set);
+
+    for (size_t length = 0; length < bytes.size(); length += 1 + length / 3)
+        EXPECT_FALSE(deserialiseHrtfLoadResult(bytes.substr(0, length), result)) << length;
+    EXPECT_FALSE(deserialiseHrtfLoadResult(bytes + "x", result));
+
+    // A set and an error at once, or neither, is not a result.
+    EXPECT_FALSE(
+        deserialiseHrtfLoadResult(serialiseHrtfLoadResult(HrtfLoadResult{original.set, "silent HRTF"}), result));
+    EXPECT_FALSE(deserialiseHrtfLoadResult(serialiseHrtfLoadResult(HrtfLoadResult{}), result));
+
+    // Responses longer than a finished set holds.
+    auto longer = std::make_shared<HrtfSet>(*original.set);
+    longer->irLength = 257;
+    for (auto& pair : longer->hrirPairs)
+    {
+        pair.left.resize(257);
+        pair.right.resize(257);
+    }
+    EXPECT_FALSE(deserialiseHrtfLoadResult(serialiseHrtfLoadResult(HrtfLoadResult{longer, ""}), result));
+}
+} // namespace
+} // namespace quillon
