@@ -10,6 +10,17 @@ namespace
 constexpr float kNoValue = -999.0f;
 } // namespace
 
+SpeakerZone speakerZone(const Speaker& speaker)
+{
+    if (speaker.isLfe)
+        return SpeakerZone::Lfe;
+    if (speaker.z > 0.1f)
+        return SpeakerZone::Height;
+    if (speaker.y <= 0.05f)
+        return SpeakerZone::Surround;
+    return SpeakerZone::Front;
+}
+
 double dbToPower(float levelDb)
 {
     if (levelDb <= kNoValue)

@@ -2,13 +2,28 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "engine/speaker_layouts.h"
 #include "engine/stereo_comparison.h"
 
 namespace quillon
 {
 // Numbers that several mix-analysis rules compute. Levels at or below -999 dB are no value (no energy).
+
+/** The zone of a speaker, in the order the rules sum their energies. */
+enum class SpeakerZone : std::int32_t
+{
+    Front = 0,
+    Surround = 1, ///< side speakers included
+    Height = 2,
+    Lfe = 3,
+};
+
+/** The zone of a speaker: the LFE; else height when z > 0.1; else surround when y <= 0.05; else front.
+    Compared in single precision, so z = 0.1 is not a height and y = 0.05 is a surround. */
+SpeakerZone speakerZone(const Speaker& speaker);
 
 /** The power of a level in dB, 10^(level / 10); 0 when the level is at or below -999 (no value). */
 double dbToPower(float levelDb);

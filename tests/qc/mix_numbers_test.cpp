@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,38 @@
 namespace
 {
 using namespace quillon;
+
+TEST(MixNumbers, SpeakerZoneComparesInSinglePrecision)
+{
+    struct Case
+    {
+        Speaker speaker;
+        SpeakerZone zone;
+    };
+    const std::vector<Case> cases = {
+        {{"LFE", 0.0f, 1.0f, 1.0f, true}, SpeakerZone::Lfe}, // the LFE flag wins over the position
+        {{"Ltf", -1.0f, 0.5f, 1.0f, false}, SpeakerZone::Height},
+        {{"edge", 0.0f, 1.0f, 0.1f, false}, SpeakerZone::Front}, // z 0.1 exactly is no height
+        {{"above", 0.0f, 1.0f, 0.1001f, false}, SpeakerZone::Height},
+        {{"Lss", -1.0f, 0.0f, 0.0f, false}, SpeakerZone::Surround},
+        {{"edge", 0.0f, 0.05f, 0.0f, false}, SpeakerZone::Surround}, // y 0.05 exactly is a surround
+        {{"ahead", 0.0f, 0.0501f, 0.0f, false}, SpeakerZone::Front},
+        {{"C", 0.0f, 1.0f, 0.0f, false}, SpeakerZone::Front},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(speakerZone(c.speaker), c.zone) << c.speaker.name << " " << c.speaker.y << " " << c.speaker.z;
+}
+
+TEST(MixNumbers, SpeakerZonesOfTheImmersiveLayout)
+{
+    const SpeakerLayout layout = findSpeakerLayout("7.1.4");
+    ASSERT_EQ(layout.speakerCount(), 12);
+    std::string zones;
+    for (const auto& s : layout.speakers)
+        zones += static_cast<char>('0' + static_cast<int>(speakerZone(s)));
+    // L R C LFE Lss Rss Lrs Rrs Ltf Rtf Ltr Rtr
+    EXPECT_EQ(zones, "000311112222");
+}
 
 TEST(MixNumbers, DbToPowerTreatsMissingLevelsAsNoEnergy)
 {
