@@ -8,55 +8,56 @@ namespace
 {
 using namespace quillon;
 
+using NameOf = BilingualText (*)(int);
+
+BilingualText sectionTitle(int value)
+{
+    return mixSectionTitle(static_cast<MixSection>(value));
+}
+
+BilingualText kindName(int value)
+{
+    return measurementKindName(static_cast<MeasurementKind>(value));
+}
+
+BilingualText severityName(int value)
+{
+    return observationSeverityName(static_cast<ObservationSeverity>(value));
+}
+
 struct NameCase
 {
+    NameOf nameOf;
     int value;
     const char* en;
     const char* fr;
 };
 
-TEST(MixVocabulary, SectionTitlesFallBackToUseOfSpace)
+TEST(MixVocabulary, NamesEveryValueAndFallsBackForOthers)
 {
     const std::vector<NameCase> cases = {
-        {0, "Use of space", "Utilisation de l'espace"},
-        {1, "Dynamics and balance", "Dynamique et équilibre"},
-        {2, "Spatial coherence", "Cohérence spatiale"},
-        {3, "Phase and mono compatibility", "Phase et compatibilité mono"},
-        {4, "Points of attention", "Points d'attention"},
-        {5, "Use of space", "Utilisation de l'espace"},
-        {-1, "Use of space", "Utilisation de l'espace"},
+        {sectionTitle, 0, "Use of space", "Utilisation de l'espace"},
+        {sectionTitle, 1, "Dynamics and balance", "Dynamique et équilibre"},
+        {sectionTitle, 2, "Spatial coherence", "Cohérence spatiale"},
+        {sectionTitle, 3, "Phase and mono compatibility", "Phase et compatibilité mono"},
+        {sectionTitle, 4, "Points of attention", "Points d'attention"},
+        {sectionTitle, 5, "Use of space", "Utilisation de l'espace"},
+        {sectionTitle, -1, "Use of space", "Utilisation de l'espace"},
+        {kindName, 0, "MEASURED", "MESURÉ"},
+        {kindName, 1, "ESTIMATED", "ESTIMÉ"},
+        {kindName, 2, "INTERPRETATION", "INTERPRÉTATION"},
+        {kindName, 7, "MEASURED", "MESURÉ"},
+        {kindName, -1, "MEASURED", "MESURÉ"},
+        {severityName, 0, "INFO", "INFO"},
+        {severityName, 1, "NOTE", "À NOTER"},
+        {severityName, 2, "IMPORTANT", "IMPORTANT"},
+        {severityName, 3, "CHECK", "À VÉRIFIER"},
+        {severityName, 4, "INFO", "INFO"},
+        {severityName, -1, "INFO", "INFO"},
     };
     for (const auto& c : cases)
     {
-        const BilingualText title = mixSectionTitle(static_cast<MixSection>(c.value));
-        EXPECT_EQ(title.en, c.en) << c.value;
-        EXPECT_EQ(title.fr, c.fr) << c.value;
-    }
-}
-
-TEST(MixVocabulary, MeasurementKindNamesFallBackToMeasured)
-{
-    const std::vector<NameCase> cases = {
-        {0, "MEASURED", "MESURÉ"}, {1, "ESTIMATED", "ESTIMÉ"}, {2, "INTERPRETATION", "INTERPRÉTATION"},
-        {7, "MEASURED", "MESURÉ"}, {-1, "MEASURED", "MESURÉ"},
-    };
-    for (const auto& c : cases)
-    {
-        const BilingualText name = measurementKindName(static_cast<MeasurementKind>(c.value));
-        EXPECT_EQ(name.en, c.en) << c.value;
-        EXPECT_EQ(name.fr, c.fr) << c.value;
-    }
-}
-
-TEST(MixVocabulary, SeverityNamesFallBackToInfo)
-{
-    const std::vector<NameCase> cases = {
-        {0, "INFO", "INFO"},        {1, "NOTE", "À NOTER"}, {2, "IMPORTANT", "IMPORTANT"},
-        {3, "CHECK", "À VÉRIFIER"}, {-1, "INFO", "INFO"},   {4, "INFO", "INFO"},
-    };
-    for (const auto& c : cases)
-    {
-        const BilingualText name = observationSeverityName(static_cast<ObservationSeverity>(c.value));
+        const BilingualText name = c.nameOf(c.value);
         EXPECT_EQ(name.en, c.en) << c.value;
         EXPECT_EQ(name.fr, c.fr) << c.value;
     }
