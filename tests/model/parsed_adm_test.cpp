@@ -3,6 +3,7 @@
 
 #include "model/parsed_adm.h"
 
+#include "support/adm_documents.h"
 #include "support/fixtures.h"
 
 #include <string>
@@ -17,19 +18,6 @@ using ::testing::HasSubstr;
 
 namespace
 {
-AdmData withAxml(std::string axml)
-{
-    AdmData data;
-    data.axml = std::move(axml);
-    return data;
-}
-
-std::string document(const std::string& elements)
-{
-    return "<?xml version=\"1.0\"?><ebuCoreMain><coreMetadata><format><audioFormatExtended>" + elements +
-           "</audioFormatExtended></format></coreMetadata></ebuCoreMain>";
-}
-
 struct RefusedCase
 {
     const char* name;
@@ -49,7 +37,7 @@ class ParseAdmXmlRefuses : public ::testing::TestWithParam<RefusedCase>
 
 TEST_P(ParseAdmXmlRefuses, WithNullDocumentAndTheParsersText)
 {
-    const ParsedAdm parsed = parseAdmXml(withAxml(GetParam().axml));
+    const ParsedAdm parsed = parseAdmXml(admDataWithAxml(GetParam().axml));
     EXPECT_EQ(parsed.document, nullptr);
     EXPECT_THAT(parsed.error, HasSubstr(GetParam().reason));
 }
@@ -60,21 +48,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"malformedXml", "<ebuCoreMain><coreMetadata>", "malformed XML"},
                       RefusedCase{"noFormatElement", "<ebuCoreMain/>", "no audioFormatExtended"},
                       RefusedCase{"unresolvedReference",
-                                  document(R"(<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="P">
+                                  admDocumentXml(R"(<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="P">
                                 <audioContentIDRef>ACO_1009</audioContentIDRef></audioProgramme>)"),
                                   "ACO_1009"},
                       RefusedCase{
                           "duplicateId",
-                          document(R"(<audioObject audioObjectID="AO_1001"/><audioObject audioObjectID="AO_1001"/>)"),
+                          admDocumentXml(R"(<audioObject audioObjectID="AO_1001"/><audioObject audioObjectID="AO_1001"/>)"),
                           "AO_1001"},
                       RefusedCase{"importanceOutOfRange",
-                                  document(R"(<audioObject audioObjectID="AO_1001" importance="11"/>)"), "importance"}),
+                                  admDocumentXml(R"(<audioObject audioObjectID="AO_1001" importance="11"/>)"), "importance"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(ParseAdmXml, KeepsTheDocumentOfAValidText)
 {
     const ParsedAdm parsed =
-        parseAdmXml(withAxml(document(R"(<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="Main"/>)")));
+        parseAdmXml(admDataWithAxml(admDocumentXml(R"(<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="Main"/>)")));
     ASSERT_NE(parsed.document, nullptr);
     EXPECT_EQ(parsed.error, "");
     ASSERT_EQ(parsed.document->audioProgrammes().size(), 1u);
@@ -90,7 +78,7 @@ TEST(ParseAdmXml, ReadsTheAxmlOfEveryRealFile)
         GTEST_SKIP() << "fixture not available: " << fixturePath("adm-wav/eps");
     for (const auto& file : files)
     {
-        const ParsedAdm parsed = parseAdmXml(withAxml(readWholeFile(file)));
+        const ParsedAdm parsed = parseAdmXml(admDataWithAxml(readWholeFile(file)));
         EXPECT_NE(parsed.document, nullptr) << file << ": " << parsed.error;
     }
 }
