@@ -261,15 +261,12 @@ TEST(AdmDiff, LongPathsAreCutOnACharacterBoundary)
 
 TEST(AdmDiff, RealFileComparedWithItselfGivesNoEntry)
 {
-    const auto files = fixtureFiles("adm-wav", ".wav");
+    const auto files = realAdmFiles();
     if (files.empty())
         GTEST_SKIP() << "fixture not available: " << fixturePath("adm-wav");
-    for (const auto& file : files)
+    for (const auto& [file, data] : files)
     {
-        const auto data = readAdmData(file.string());
-        if (!data)
-            continue;
-        const AdmDiff diff = compareAdmDocuments(parseAdmTree(*data), parseAdmTree(*data));
+        const AdmDiff diff = compareAdmDocuments(parseAdmTree(data), parseAdmTree(data));
         EXPECT_TRUE(diff.entries.empty()) << file;
         EXPECT_EQ(diff.added + diff.removed + diff.changed, 0) << file;
     }

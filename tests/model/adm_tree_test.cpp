@@ -3,6 +3,8 @@
 
 #include "model/adm_tree.h"
 
+#include "model/adm_labels.h"
+
 #include "support/adm_documents.h"
 #include "support/fixtures.h"
 
@@ -148,6 +150,31 @@ INSTANTIATE_TEST_SUITE_P(
                     <audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="First"/>)",
                                "ADM\n  Programme: Second [ID=APR_1002]\n  Programme: First [ID=APR_1001]\n"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+/** Every label of the tree in depth-first order, in French. */
+void collectFrenchLabels(const AdmTreeNode& node, std::vector<std::string>& labels)
+{
+    labels.push_back(translateAdmLabel(node.label, true));
+    for (const AdmTreeNode& child : node.children)
+        collectFrenchLabels(child, labels);
+}
+
+TEST(AdmTree, LabelsOfUnnamedElementsAndParseErrorsInFrench)
+{
+    const AdmTreeNode unnamed = treeOfElements(R"(<audioProgramme audioProgrammeID="APR_1001">
+          <audioContentIDRef>ACO_1001</audioContentIDRef></audioProgramme>
+        <audioContent audioContentID="ACO_1001"><audioObjectIDRef>AO_1001</audioObjectIDRef></audioContent>
+        <audioObject audioObjectID="AO_1001"><audioPackFormatIDRef>AP_00031001</audioPackFormatIDRef></audioObject>
+        <audioPackFormat audioPackFormatID="AP_00031001" typeDefinition="Objects"/>)");
+    std::vector<std::string> labels;
+    collectFrenchLabels(unnamed, labels);
+    collectFrenchLabels(buildAdmTree(ParsedAdm{}), labels);
+    collectFrenchLabels(buildAdmTree(ParsedAdm{nullptr, "duplicate ID"}), labels);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"ADM", "Programme : (sans nom)", "Contenu : (sans nom)", "Objet : (sans nom)",
+                                        "Pack : (sans nom)", "ADM", "Erreur de lecture : (unknown)", "ADM",
+                                        "Erreur de lecture : duplicate ID"}));
+}
 
 struct ParseErrorCase
 {
@@ -387,17 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AdmTree, EveryRealFileParsesWithoutError)
 {
-    const auto files = fixtureFiles("adm-wav", ".wav");
+    const auto files = realAdmFiles();
     if (files.empty())
         GTEST_SKIP() << "fixture not available: " << fixturePath("adm-wav");
-    for (const auto& file : files)
+    for (const auto& [file, data] : files)
     {
-        const auto data = readAdmData(file.string());
-        if (!data)
-            continue; // no axml chunk
-        const AdmTreeNode root = parseAdmTree(*data);
         // Some files have no audioProgramme at all: their tree is the bare root.
-        for (const AdmTreeNode& programme : root.children)
+        for (const AdmTreeNode& programme : parseAdmTree(data).children)
             EXPECT_THAT(programme.label, StartsWith("Programme: ")) << file;
     }
 }

@@ -1,5 +1,7 @@
 #include "support/adm_documents.h"
 
+#include "support/fixtures.h"
+
 namespace quillon::testing
 {
 std::string admDocumentXml(const std::string& elements)
@@ -13,5 +15,14 @@ AdmData admDataWithAxml(std::string axml)
     AdmData data;
     data.axml = std::move(axml);
     return data;
+}
+
+std::vector<std::pair<std::filesystem::path, AdmData>> realAdmFiles()
+{
+    std::vector<std::pair<std::filesystem::path, AdmData>> files;
+    for (const auto& path : fixtureFiles("adm-wav", ".wav"))
+        if (auto data = readAdmData(path.string()))
+            files.emplace_back(path, std::move(*data));
+    return files;
 }
 } // namespace quillon::testing
