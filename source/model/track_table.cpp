@@ -1,6 +1,5 @@
 #include "model/track_table.h"
 
-#include "model/adm_parser.h"
 #include "model/channel_weight.h"
 #include "model/speaker_label.h"
 
@@ -114,23 +113,12 @@ void applyEntry(const ChnaEntry& entry, const adm::Document& document,
     }
 }
 
-/** The document of the file's `axml`, or null when it cannot be parsed. */
-std::shared_ptr<const adm::Document> parseDocumentOf(const AdmData& adm)
-{
-    try
-    {
-        return adm::parseDocument(adm.axml);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
 } // namespace
 
-std::vector<TrackRow> buildTrackTable(const AdmData& adm, const adm::Document* document, int trackCount)
+std::vector<TrackRow> buildTrackTable(const AdmData& adm, const ParsedAdm& parsed, int trackCount)
 {
     std::vector<TrackRow> rows = defaultRows(trackCount);
+    const adm::Document* document = parsed.document.get();
     if (document == nullptr)
         return rows;
     try
@@ -152,8 +140,7 @@ std::vector<TrackRow> buildTrackTable(const AdmData& adm, const adm::Document* d
 
 std::vector<TrackRow> parseAndBuildTrackTable(const AdmData& adm, int trackCount)
 {
-    const auto document = parseDocumentOf(adm);
-    return buildTrackTable(adm, document.get(), trackCount);
+    return buildTrackTable(adm, parseAdmXml(adm), trackCount);
 }
 
 std::string channelFormatIdFor(std::string_view trackFormatRef)

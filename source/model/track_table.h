@@ -6,6 +6,7 @@
 
 #include "model/adm_data.h"
 #include "model/adm_document.h"
+#include "model/parsed_adm.h"
 
 #include <cstdint>
 #include <memory>
@@ -50,16 +51,16 @@ struct ChannelInfo
 
 /** The track table of `trackCount` tracks: one row per track in track order (none when trackCount <= 0).
 
-    Every row starts unrecognised, "Track N", no object, weight 1.0; without a document it stays so. Each `chna`
+    Every row starts unrecognised, "Track N", no object, weight 1.0; without a parsed document it stays so. Each `chna`
     entry naming a track 1 to trackCount then classifies its row by the channel format its track format
     reference leads to (`channelInfo`): the format whose ID `channelFormatIdFor` gives, else the one that the
     document's track format of that ID carries through its stream format. When an audioObject references the
     entry's audioTrackUID, the row takes the object's ID and, for objects and unrecognised tracks, its name. IDs
     are matched whatever the case of their hexadecimal digits. Never throws: a failure part-way returns the rows
     as they stand. */
-std::vector<TrackRow> buildTrackTable(const AdmData& adm, const adm::Document* document, int trackCount);
+std::vector<TrackRow> buildTrackTable(const AdmData& adm, const ParsedAdm& parsed, int trackCount);
 
-/** `buildTrackTable` of the document parsed from the file's `axml` (no document when it cannot be parsed). */
+/** `parseAdmXml` of the file's `axml`, then `buildTrackTable`. */
 std::vector<TrackRow> parseAndBuildTrackTable(const AdmData& adm, int trackCount);
 
 /** The audioChannelFormat ID that a `chna` track format reference points to: an AC_ reference itself (its first

@@ -1,6 +1,5 @@
 #include "model/track_table.h"
 
-#include "model/adm_parser.h"
 #include "model/bw64_reader.h"
 #include "support/fixtures.h"
 
@@ -317,9 +316,10 @@ TEST(BuildTrackTable, RowsFromChnaAndDocument)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto parsed = adm::parseDocument(c.axml);
         const AdmData adm = admWith(c.axml, c.chna);
-        EXPECT_EQ(buildTrackTable(adm, parsed.get(), c.trackCount), c.expected);
+        const ParsedAdm parsed = parseAdmXml(adm);
+        ASSERT_NE(parsed.document, nullptr) << parsed.error;
+        EXPECT_EQ(buildTrackTable(adm, parsed, c.trackCount), c.expected);
         EXPECT_EQ(parseAndBuildTrackTable(adm, c.trackCount), c.expected);
     }
 }
@@ -329,7 +329,7 @@ TEST(BuildTrackTable, WithoutDocumentEveryRowKeepsItsDefault)
     const std::vector<TrackRow> defaults = {row(0, unrecognised, "Track 1"), row(1, unrecognised, "Track 2"),
                                             row(2, unrecognised, "Track 3")};
     const std::vector<ChnaEntry> chna = {{1, "ATU_00000001", "AT_00010001_01", "AP_00010002"}};
-    EXPECT_EQ(buildTrackTable(admWith(document({}, {}), chna), nullptr, 3), defaults);
+    EXPECT_EQ(buildTrackTable(admWith(document({}, {}), chna), ParsedAdm{nullptr, "not parsed"}, 3), defaults);
     for (const std::string axml : {"", "<audioFormatExtended>", "<ebuCoreMain/>",
                                    "<audioFormatExtended><audioObject audioObjectID=\"AO_1001\">"
                                    "<audioTrackUIDRef>ATU_00000001</audioTrackUIDRef></audioObject>"
