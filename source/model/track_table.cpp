@@ -112,7 +112,6 @@ void applyEntry(const ChnaEntry& entry, const adm::Document& document,
         }
     }
 }
-
 } // namespace
 
 std::vector<TrackRow> buildTrackTable(const AdmData& adm, const ParsedAdm& parsed, int trackCount)
