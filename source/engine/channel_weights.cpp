@@ -25,14 +25,6 @@ double elevationDegOf(const Speaker& speaker)
 constexpr float elevatedWeight = 0.60249996f;
 } // namespace
 
-float channelWeightFor(float azimuthDeg, float elevationDeg)
-{
-    const float azimuth = std::fabs(azimuthDeg);
-    if (std::fabs(elevationDeg) < 30.0f && azimuth >= 60.0f && azimuth <= 120.0f)
-        return 1.41f;
-    return 1.0f;
-}
-
 float channelWeightForSpeaker(const Speaker& speaker)
 {
     if (speaker.isLfe)

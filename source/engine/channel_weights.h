@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "engine/speaker_layouts.h"
+// channelWeightFor, the weight of a direction, lives with the programme model, which weighs tracks too.
+#include "model/channel_weight.h"
 
 namespace quillon
 {
-/** BS.1770 weight of a channel heard from a direction (degrees, azimuth positive to the left):
-    1.41 (exactly that figure, not the square root of 2) when |elevation| < 30 and 60 <= |azimuth| <= 120,
-    else 1.0. */
-float channelWeightFor(float azimuthDeg, float elevationDeg);
-
 /** BS.1770 weight of one speaker: 0 for the LFE, else channelWeightFor of the direction of its position. */
 float channelWeightForSpeaker(const Speaker& speaker);
 

@@ -188,3 +188,18 @@ TEST(DeliveryMetadata, ReadFromTheDbmdChunkOfAFile)
     EXPECT_TRUE(modes.valid);
     EXPECT_EQ(modes.modes, (std::vector<std::int32_t>{1, 2, 3}));
 }
+
+TEST(DeliveryMetadata, EveryCutOfAPayloadIsReadOrAbsent)
+{
+    // Each prefix sits in a vector of exactly its size, so a read past the end is an out-of-bounds read.
+    const std::string full =
+        dbmdPayload({{9, downmixSegment(153, 0x03)}, {10, renderModeSegment(2, std::string("\x01\x02", 2), 146)}});
+    const std::size_t downmixEnd = 4 + 3 + 153;
+    const std::size_t renderModesEnd = downmixEnd + 1 + 3 + 146;
+    for (std::size_t length = 0; length <= full.size(); ++length)
+    {
+        const auto cut = bytesOf(full.substr(0, length));
+        EXPECT_EQ(readDownmixMode(cut), length >= downmixEnd ? 4 : 0) << length;
+        EXPECT_EQ(readObjectRenderModes(cut).valid, length >= renderModesEnd) << length;
+    }
+}
