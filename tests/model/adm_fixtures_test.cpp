@@ -1,5 +1,6 @@
 // Every ADM document of the shared fixtures is read or refused as its name says.
 
+#include "model/adm_data.h"
 #include "model/adm_parser.h"
 
 #include "support/fixtures.h"
@@ -132,6 +133,30 @@ TEST(AdmFixtures, AxmlTextsBesideTheWavFilesAreRead)
         SCOPED_TRACE(file.string());
         EXPECT_EQ(outcomeOf(file), "");
     }
+}
+
+TEST(AdmFixtures, EveryAxmlChunkOfTheWavFilesIsRead)
+{
+    QUILLON_REQUIRE_FIXTURE(quillon::testing::fixturePath("adm-wav"));
+    int withAxml = 0;
+    for (const auto& file : quillon::testing::fixtureFiles("adm-wav", ".wav"))
+    {
+        SCOPED_TRACE(file.string());
+        const auto data = quillon::readAdmData(file.string());
+        if (!data)
+            continue;
+        ++withAxml;
+        try
+        {
+            const auto document = adm::parseDocument(data->axml);
+            EXPECT_FALSE(document->audioObjects().empty());
+        }
+        catch (const adm::ParseError& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    EXPECT_GT(withAxml, 20);
 }
 
 TEST(AdmFixtures, KitchenSinkHoldsWhatItDescribes)
