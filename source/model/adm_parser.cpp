@@ -16,9 +16,10 @@ namespace
 using xml::fail;
 using xml::Where;
 
-bool is(const char* text, const char* name)
+/** Whether an XML name is the given one (the first characters compared inline: most names differ there). */
+inline bool is(const char* text, const char* name)
 {
-    return std::strcmp(text, name) == 0;
+    return text[0] == name[0] && std::strcmp(text, name) == 0;
 }
 
 std::string_view textOf(const pugi::xml_node& node)
