@@ -142,6 +142,8 @@ class PositionReader
                 coordinate = attribute.value();
             else if (is(attribute.name(), "bound"))
                 bound = attribute.value();
+            else if (is(attribute.name(), "screenEdgeLock"))
+                screenEdgeLock_ = true;
         }
         if (!coordinate)
             fail("position without coordinate in " + where_.text());
@@ -190,6 +192,9 @@ class PositionReader
         return std::monostate{};
     }
 
+    /** Whether any of the positions carried a `screenEdgeLock` attribute. */
+    bool hasScreenEdgeLock() const { return screenEdgeLock_; }
+
   private:
     enum Coordinate
     {
@@ -212,6 +217,7 @@ class PositionReader
 
     const Where& where_;
     std::optional<float> values_[6];
+    bool screenEdgeLock_ = false;
 };
 
 /** Reads the elements below one audioFormatExtended into drafts. */
@@ -400,8 +406,17 @@ class Reader
             }
             else if (is(name, "cartesian"))
                 block.cartesian = xml::readFlag(textOf(child), "cartesian", where);
+            else if (is(name, "diffuse"))
+                block.diffuse = static_cast<float>(xml::readNumberIn(textOf(child), "diffuse", 0.0, 1.0, where));
+            else if (is(name, "channelLock"))
+                block.channelLock = xml::readFlag(textOf(child), "channelLock", where);
+            else if (is(name, "objectDivergence"))
+                block.objectDivergence = static_cast<float>(xml::readNumber(textOf(child), "objectDivergence", where));
+            else if (is(name, "headLocked"))
+                block.headLocked = xml::readFlag(textOf(child), "headLocked", where);
         }
         block.position = position.position();
+        block.screenEdgeLock = position.hasScreenEdgeLock();
     }
 
     static void readDirectSpeakersBlock(const pugi::xml_node& node, const Where& channelWhere,

@@ -209,6 +209,17 @@ TEST(AdmFixtures, ObjectsBlockFixtureGivesEveryField)
     EXPECT_EQ(blocks[1].gain, (adm::Gain{-6.0, adm::GainUnit::decibels}));
     EXPECT_EQ(blocks[1].jumpPosition, false);
     EXPECT_EQ(blocks[2].gain, (adm::Gain{0.5, adm::GainUnit::linear}));
+    // Rendering parameters
+    EXPECT_EQ(blocks[0].diffuse, 0.5f);
+    EXPECT_EQ(blocks[0].channelLock, true);
+    EXPECT_EQ(blocks[0].objectDivergence, 0.5f);
+    EXPECT_EQ(blocks[0].headLocked, false);
+    EXPECT_EQ(blocks[1].headLocked, true);
+    EXPECT_FALSE(blocks[0].screenEdgeLock);
+    EXPECT_FALSE(blocks[2].diffuse);
+    EXPECT_FALSE(blocks[2].channelLock);
+    EXPECT_FALSE(blocks[2].objectDivergence);
+    EXPECT_FALSE(blocks[2].headLocked);
 }
 
 TEST(AdmFixtures, TimeFormatFixturesGiveExactTimes)
