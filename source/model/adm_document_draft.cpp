@@ -91,8 +91,7 @@ template <typename Element> class Targets
     std::unordered_map<std::uint64_t, const Element*> byId_;
 };
 
-/** Refuses a cycle, a nesting deeper than `maxNestingDepth` or one that expands to more than `maxNestedElements`
-    among the elements of one list that nest through
+/** Refuses a cycle or a nesting deeper than `maxNestingDepth` among the elements of one list that nest through
     `children`. Iterative, so that a deep nesting cannot exhaust the stack. */
 template <typename Element, typename Child>
 void checkNesting(const std::vector<Element>& elements, std::vector<const Child*> Element::*children)
@@ -113,19 +112,11 @@ void checkNesting(const std::vector<Element>& elements, std::vector<const Child*
     std::vector<Frame> path;
     const auto tooDeep = [&](std::size_t index)
     { fail(describe(elements[index]) + " nests deeper than " + std::to_string(maxNestingDepth) + " levels"); };
-    // How many elements the nesting below each element holds when every reference is followed, itself included
-    // (a child reached twice counts twice): what a display of the nesting as a tree would have to hold.
-    std::vector<std::uint64_t> expanded(elements.size(), 1);
-    // A child has been checked: its chain and its expansion add to its parent's.
-    const auto addChild = [&](std::size_t parent, std::size_t child)
+    const auto raiseLevel = [&](std::size_t parent, int childLevel)
     {
-        levels[parent] = std::max(levels[parent], levels[child] + 1);
+        levels[parent] = std::max(levels[parent], childLevel + 1);
         if (levels[parent] > maxNestingDepth)
             tooDeep(parent);
-        expanded[parent] += expanded[child];
-        if (expanded[parent] > maxNestedElements)
-            fail(describe(elements[parent]) + " expands to more than " + std::to_string(maxNestedElements) +
-                 " nested elements");
     };
     for (std::size_t root = 0; root < elements.size(); ++root)
     {
@@ -140,10 +131,10 @@ void checkNesting(const std::vector<Element>& elements, std::vector<const Child*
             if (frame.next == list.size())
             {
                 state[frame.index] = done;
-                const std::size_t finished = frame.index;
+                const int level = levels[frame.index];
                 path.pop_back();
                 if (!path.empty())
-                    addChild(path.back().index, finished);
+                    raiseLevel(path.back().index, level);
                 continue;
             }
             const auto child = static_cast<std::size_t>(list[frame.next++] - elements.data());
@@ -151,7 +142,7 @@ void checkNesting(const std::vector<Element>& elements, std::vector<const Child*
                 fail("reference cycle through " + describe(elements[child]));
             if (state[child] == done)
             {
-                addChild(frame.index, child);
+                raiseLevel(frame.index, levels[child]);
                 continue;
             }
             if (path.size() >= static_cast<std::size_t>(maxNestingDepth))

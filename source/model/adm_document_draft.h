@@ -93,17 +93,11 @@ struct Document
 /** The deepest nesting of objects in objects, or of packs in packs, that a document may have. */
 inline constexpr int maxNestingDepth = 256;
 
-/** The most elements that the nesting below one object (or pack) may hold when every reference is followed,
-    the element itself included: a few references per level would otherwise expand, through shared children, to
-    more nodes than any tree of the nesting could hold. */
-inline constexpr std::uint64_t maxNestedElements = 100000;
-
 /** Merges the common definitions (may be null) and the file's own drafts and links every reference.
 
     Document order: the common elements first, in the table's order, then the file's elements in file order.
     A file element whose ID is one of a common element replaces it: the common one is left out and every
     reference to that ID leads to the file's element. Throws `ParseError` on an ID that the file defines twice,
-    a reference to an ID that neither defines, a nesting cycle, a nesting deeper than `maxNestingDepth` or one that
-   expands to more than `maxNestedElements`. */
+    a reference to an ID that neither defines, a nesting cycle or a nesting deeper than `maxNestingDepth`. */
 std::shared_ptr<const adm::Document> assembleDocument(Document file, const Document* common);
 } // namespace adm::draft

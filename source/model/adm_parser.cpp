@@ -16,10 +16,9 @@ namespace
 using xml::fail;
 using xml::Where;
 
-/** Whether an XML name is the given one (the first characters compared inline: most names differ there). */
-inline bool is(const char* text, const char* name)
+bool is(const char* text, const char* name)
 {
-    return text[0] == name[0] && std::strcmp(text, name) == 0;
+    return std::strcmp(text, name) == 0;
 }
 
 std::string_view textOf(const pugi::xml_node& node)

@@ -22,8 +22,7 @@ struct ParseOptions
     `ebuCoreMain/coreMetadata/format`, under `ituADM/coreMetadata/format` or directly under `ituADM`.
 
     Every element list keeps the file's order, every `...IDRef` is resolved and the nesting of objects and of packs
-    is checked to be free of cycles, at most 256 levels deep and, followed through every reference, to hold at
-    most 100000 elements below any one (so that a tree of it stays small enough to build). The common definitions come first in each list,
+    is checked to be free of cycles and at most 256 levels deep. The common definitions come first in each list,
     then the file's own elements; a file element whose ID is a common one replaces that common element (which is
     then left out) and every reference to the ID leads to the file's element. Elements and attributes the model
     does not hold are skipped unread; trailing NUL bytes (chunk padding) are ignored.

@@ -448,22 +448,6 @@ TEST(AdmParser, RefusesNestingCyclesAndExcessiveDepth)
     EXPECT_EQ(refusal(objectChain(3000, false)), "audioObject AO_1000 nests deeper than 256 levels");
 }
 
-TEST(AdmParser, RefusesANestingThatExpandsBeyondAnyTree)
-{
-    // Each object nests the next one twice: 20 levels expand to about a million object nodes.
-    std::string body;
-    for (int i = 0; i < 20; ++i)
-    {
-        const auto id = [](int n) { return adm::formatId(adm::IdKind::audioObject, 0x1000 + n); };
-        body += "<audioObject audioObjectID=\"" + id(i) + "\">";
-        if (i + 1 < 20)
-            for (int copy = 0; copy < 2; ++copy)
-                body += "<audioObjectIDRef>" + id(i + 1) + "</audioObjectIDRef>";
-        body += "</audioObject>";
-    }
-    EXPECT_EQ(refusal(withElements(body)), "audioObject AO_1003 expands to more than 100000 nested elements");
-}
-
 TEST(AdmParser, SharedChildrenAreNoCycle)
 {
     const auto document = parse(R"(
