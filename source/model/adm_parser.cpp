@@ -328,12 +328,10 @@ class Reader
         const Where channelWhere = whereOf(draft);
         channel.type = readType(node, channel.id.value, channelWhere);
 
+        // Room for every child element (nearly all are blocks), so that the block list grows only once.
         std::size_t blockCount = 0;
-        for (const pugi::xml_node& block : node.children("audioBlockFormat"))
-        {
-            (void)block;
-            ++blockCount;
-        }
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            blockCount += child.type() == pugi::node_element ? 1 : 0;
         if (channel.type == TypeDefinition::objects)
             channel.objectsBlocks.reserve(blockCount);
         else if (channel.type == TypeDefinition::directSpeakers)
