@@ -85,5 +85,12 @@ struct ObjectsBlock : BlockFormat
     /** The `cartesian` flag as the block states it (the form of `position` is what the coordinates say). */
     std::optional<bool> cartesian;
     Position position;
+    /** Rendering parameters, as given: `diffuse` (0 to 1), the `channelLock` flag, the `objectDivergence` value,
+        the `headLocked` flag, and whether any position carries a `screenEdgeLock` attribute. */
+    std::optional<float> diffuse;
+    std::optional<bool> channelLock;
+    std::optional<float> objectDivergence;
+    std::optional<bool> headLocked;
+    bool screenEdgeLock = false;
 };
 } // namespace adm

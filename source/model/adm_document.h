@@ -42,6 +42,7 @@ class Document
     Document& operator=(Document&&) noexcept = default;
     ~Document() = default;
 
+    /** The elements of each kind, in document order (common definitions first, see `parseDocument`). */
     std::span<const AudioProgramme> audioProgrammes() const { return contents_.programmes; }
     std::span<const AudioContent> audioContents() const { return contents_.contents; }
     std::span<const AudioObject> audioObjects() const { return contents_.objects; }

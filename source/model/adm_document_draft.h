@@ -12,18 +12,21 @@
 
 namespace adm::draft
 {
+/** An audioProgramme as read, with the contents it refers to. */
 struct Programme
 {
     AudioProgramme element;
     std::vector<AudioContentId> contents;
 };
 
+/** An audioContent as read, with the objects it refers to. */
 struct Content
 {
     AudioContent element;
     std::vector<AudioObjectId> objects;
 };
 
+/** An audioObject as read, with the packs, objects and track UIDs it refers to. */
 struct Object
 {
     AudioObject element;
@@ -33,6 +36,7 @@ struct Object
     std::vector<AudioObjectId> complementaryObjects; ///< checked, not kept
 };
 
+/** An audioPackFormat as read, with the channel formats and packs it refers to. */
 struct PackFormat
 {
     AudioPackFormat element;
@@ -41,12 +45,14 @@ struct PackFormat
     std::vector<AudioPackFormatId> matrixPackFormats; ///< encode / decode / input / output packs: checked, not kept
 };
 
+/** An audioChannelFormat as read (its blocks complete), with the channels its Matrix blocks refer to. */
 struct ChannelFormat
 {
     AudioChannelFormat element;
     std::vector<AudioChannelFormatId> matrixOutputs; ///< output channels of Matrix blocks: checked, not kept
 };
 
+/** An audioStreamFormat as read, with the formats it refers to. */
 struct StreamFormat
 {
     AudioStreamFormat element;
@@ -55,12 +61,14 @@ struct StreamFormat
     std::vector<AudioTrackFormatId> trackFormats;
 };
 
+/** An audioTrackFormat as read, with the stream it refers to. */
 struct TrackFormat
 {
     AudioTrackFormat element;
     std::optional<AudioStreamFormatId> streamFormat;
 };
 
+/** An audioTrackUID as read, with the formats it refers to. */
 struct TrackUid
 {
     AudioTrackUid element;

@@ -106,6 +106,25 @@ TypeDefinition readType(const pugi::xml_node& node, std::uint64_t idValue, const
     return static_cast<TypeDefinition>(digits);
 }
 
+/** Appends the draft of an element and reads its ID and name attributes (an element without a name attribute
+    gets an empty name). */
+template <typename Draft>
+Draft& startDraft(std::vector<Draft>& drafts, const pugi::xml_node& node, const char* idAttribute,
+                  const char* nameAttribute)
+{
+    Draft& draft = drafts.emplace_back();
+    draft.element.id = readElementId<decltype(draft.element.id)::kind>(node, idAttribute);
+    if constexpr (requires { draft.element.name; })
+        draft.element.name = node.attribute(nameAttribute).value();
+    return draft;
+}
+
+/** Where an element being read is, for error texts. */
+template <typename Draft> Where whereOf(const Draft& draft)
+{
+    return {decltype(draft.element.id)::kind, draft.element.id.value};
+}
+
 /** Gathers the `position` elements of a block: the values without a `bound` attribute. */
 class PositionReader
 {
@@ -122,6 +141,8 @@ class PositionReader
                 coordinate = attribute.value();
             else if (is(attribute.name(), "bound"))
                 bound = attribute.value();
+            else if (is(attribute.name(), "screenEdgeLock"))
+                screenEdgeLock_ = true;
         }
         if (!coordinate)
             fail("position without coordinate in " + where_.text());
@@ -170,6 +191,9 @@ class PositionReader
         return std::monostate{};
     }
 
+    /** Whether any of the positions carried a `screenEdgeLock` attribute. */
+    bool hasScreenEdgeLock() const { return screenEdgeLock_; }
+
   private:
     enum Coordinate
     {
@@ -192,6 +216,7 @@ class PositionReader
 
     const Where& where_;
     std::optional<float> values_[6];
+    bool screenEdgeLock_ = false;
 };
 
 /** Reads the elements below one audioFormatExtended into drafts. */
@@ -229,31 +254,25 @@ class Reader
   private:
     void readProgramme(const pugi::xml_node& node)
     {
-        draft::Programme& draft = drafts_.programmes.emplace_back();
-        draft.element.id = readElementId<IdKind::audioProgramme>(node, "audioProgrammeID");
-        draft.element.name = node.attribute("audioProgrammeName").value();
-        const Where where{IdKind::audioProgramme, draft.element.id.value};
+        auto& draft = startDraft(drafts_.programmes, node, "audioProgrammeID", "audioProgrammeName");
+        const Where where = whereOf(draft);
         for (const pugi::xml_node& ref : node.children("audioContentIDRef"))
             addReference(draft.contents, ref, where);
     }
 
     void readContent(const pugi::xml_node& node)
     {
-        draft::Content& draft = drafts_.contents.emplace_back();
-        draft.element.id = readElementId<IdKind::audioContent>(node, "audioContentID");
-        draft.element.name = node.attribute("audioContentName").value();
-        const Where where{IdKind::audioContent, draft.element.id.value};
+        auto& draft = startDraft(drafts_.contents, node, "audioContentID", "audioContentName");
+        const Where where = whereOf(draft);
         for (const pugi::xml_node& ref : node.children("audioObjectIDRef"))
             addReference(draft.objects, ref, where);
     }
 
     void readObject(const pugi::xml_node& node)
     {
-        draft::Object& draft = drafts_.objects.emplace_back();
+        auto& draft = startDraft(drafts_.objects, node, "audioObjectID", "audioObjectName");
         AudioObject& object = draft.element;
-        object.id = readElementId<IdKind::audioObject>(node, "audioObjectID");
-        object.name = node.attribute("audioObjectName").value();
-        const Where where{IdKind::audioObject, object.id.value};
+        const Where where = whereOf(draft);
         if (const pugi::xml_attribute start = node.attribute("start"))
             object.start = readTime(start.value(), "start", where);
         if (const pugi::xml_attribute importance = node.attribute("importance"))
@@ -285,11 +304,9 @@ class Reader
 
     void readPackFormat(const pugi::xml_node& node)
     {
-        draft::PackFormat& draft = drafts_.packFormats.emplace_back();
+        auto& draft = startDraft(drafts_.packFormats, node, "audioPackFormatID", "audioPackFormatName");
         AudioPackFormat& pack = draft.element;
-        pack.id = readElementId<IdKind::audioPackFormat>(node, "audioPackFormatID");
-        pack.name = node.attribute("audioPackFormatName").value();
-        const Where where{IdKind::audioPackFormat, pack.id.value};
+        const Where where = whereOf(draft);
         pack.type = readType(node, pack.id.value, where);
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         {
@@ -306,19 +323,15 @@ class Reader
 
     void readChannelFormat(const pugi::xml_node& node)
     {
-        draft::ChannelFormat& draft = drafts_.channelFormats.emplace_back();
+        auto& draft = startDraft(drafts_.channelFormats, node, "audioChannelFormatID", "audioChannelFormatName");
         AudioChannelFormat& channel = draft.element;
-        channel.id = readElementId<IdKind::audioChannelFormat>(node, "audioChannelFormatID");
-        channel.name = node.attribute("audioChannelFormatName").value();
-        const Where channelWhere{IdKind::audioChannelFormat, channel.id.value};
+        const Where channelWhere = whereOf(draft);
         channel.type = readType(node, channel.id.value, channelWhere);
 
+        // Room for every child element (nearly all are blocks), so that the block list grows only once.
         std::size_t blockCount = 0;
-        for (const pugi::xml_node& block : node.children("audioBlockFormat"))
-        {
-            (void)block;
-            ++blockCount;
-        }
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            blockCount += child.type() == pugi::node_element ? 1 : 0;
         if (channel.type == TypeDefinition::objects)
             channel.objectsBlocks.reserve(blockCount);
         else if (channel.type == TypeDefinition::directSpeakers)
@@ -390,8 +403,17 @@ class Reader
             }
             else if (is(name, "cartesian"))
                 block.cartesian = xml::readFlag(textOf(child), "cartesian", where);
+            else if (is(name, "diffuse"))
+                block.diffuse = static_cast<float>(xml::readNumberIn(textOf(child), "diffuse", 0.0, 1.0, where));
+            else if (is(name, "channelLock"))
+                block.channelLock = xml::readFlag(textOf(child), "channelLock", where);
+            else if (is(name, "objectDivergence"))
+                block.objectDivergence = static_cast<float>(xml::readNumber(textOf(child), "objectDivergence", where));
+            else if (is(name, "headLocked"))
+                block.headLocked = xml::readFlag(textOf(child), "headLocked", where);
         }
         block.position = position.position();
+        block.screenEdgeLock = position.hasScreenEdgeLock();
     }
 
     static void readDirectSpeakersBlock(const pugi::xml_node& node, const Where& channelWhere,
@@ -421,10 +443,8 @@ class Reader
 
     void readStreamFormat(const pugi::xml_node& node)
     {
-        draft::StreamFormat& draft = drafts_.streamFormats.emplace_back();
-        draft.element.id = readElementId<IdKind::audioStreamFormat>(node, "audioStreamFormatID");
-        draft.element.name = node.attribute("audioStreamFormatName").value();
-        const Where where{IdKind::audioStreamFormat, draft.element.id.value};
+        auto& draft = startDraft(drafts_.streamFormats, node, "audioStreamFormatID", "audioStreamFormatName");
+        const Where where = whereOf(draft);
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         {
             const char* name = child.name();
@@ -439,19 +459,16 @@ class Reader
 
     void readTrackFormat(const pugi::xml_node& node)
     {
-        draft::TrackFormat& draft = drafts_.trackFormats.emplace_back();
-        draft.element.id = readElementId<IdKind::audioTrackFormat>(node, "audioTrackFormatID");
-        draft.element.name = node.attribute("audioTrackFormatName").value();
-        const Where where{IdKind::audioTrackFormat, draft.element.id.value};
+        auto& draft = startDraft(drafts_.trackFormats, node, "audioTrackFormatID", "audioTrackFormatName");
+        const Where where = whereOf(draft);
         for (const pugi::xml_node& ref : node.children("audioStreamFormatIDRef"))
             setReference(draft.streamFormat, ref, where);
     }
 
     void readTrackUid(const pugi::xml_node& node)
     {
-        draft::TrackUid& draft = drafts_.trackUids.emplace_back();
-        draft.element.id = readElementId<IdKind::audioTrackUid>(node, "UID");
-        const Where where{IdKind::audioTrackUid, draft.element.id.value};
+        auto& draft = startDraft(drafts_.trackUids, node, "UID", nullptr);
+        const Where where = whereOf(draft);
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
         {
             const char* name = child.name();

@@ -25,7 +25,8 @@ struct ParseOptions
     is checked to be free of cycles and at most 256 levels deep. The common definitions come first in each list,
     then the file's own elements; a file element whose ID is a common one replaces that common element (which is
     then left out) and every reference to the ID leads to the file's element. Elements and attributes the model
-    does not hold are skipped unread; trailing NUL bytes (chunk padding) are ignored.
+    does not hold are skipped unread; block IDs are checked for their form only (not for uniqueness); trailing
+    NUL bytes (chunk padding) are ignored.
 
     Throws `ParseError` on malformed XML, a missing `audioFormatExtended`, a missing, malformed or duplicate ID,
     an unresolved reference, an unparsable number, time or flag, an unknown type, gain unit, coordinate or bound,

@@ -1,5 +1,7 @@
 #include "model/adm_time.h"
 
+#include <numeric>
+
 namespace adm
 {
 namespace
@@ -57,6 +59,15 @@ bool expect(std::string_view& text, char c)
     return true;
 }
 } // namespace
+
+bool operator==(const Time& a, const Time& b)
+{
+    const std::int64_t aDivisor = std::gcd(a.numerator, a.denominator);
+    const std::int64_t bDivisor = std::gcd(b.numerator, b.denominator);
+    if (aDivisor == 0 || bDivisor == 0) // 0 / 0: only equal to itself
+        return aDivisor == bDivisor && a.numerator == b.numerator;
+    return a.numerator / aDivisor == b.numerator / bDivisor && a.denominator / aDivisor == b.denominator / bDivisor;
+}
 
 std::optional<Time> parseTime(std::string_view text)
 {

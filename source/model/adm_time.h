@@ -20,10 +20,8 @@ struct Time
     /** The time in seconds. */
     double seconds() const { return static_cast<double>(numerator) / static_cast<double>(denominator); }
 
-    friend bool operator==(const Time& a, const Time& b)
-    {
-        return static_cast<__int128>(a.numerator) * b.denominator == static_cast<__int128>(b.numerator) * a.denominator;
-    }
+    /** Equal when the values are: both fractions are compared in lowest terms. */
+    friend bool operator==(const Time& a, const Time& b);
 };
 
 /** Reads a time: one or two digits of hours, two of minutes (below 60) and two of seconds (below 60), then either

@@ -1,5 +1,6 @@
 // Every ADM document of the shared fixtures is read or refused as its name says.
 
+#include "model/adm_data.h"
 #include "model/adm_parser.h"
 
 #include "support/fixtures.h"
@@ -134,6 +135,30 @@ TEST(AdmFixtures, AxmlTextsBesideTheWavFilesAreRead)
     }
 }
 
+TEST(AdmFixtures, EveryAxmlChunkOfTheWavFilesIsRead)
+{
+    QUILLON_REQUIRE_FIXTURE(quillon::testing::fixturePath("adm-wav"));
+    int withAxml = 0;
+    for (const auto& file : quillon::testing::fixtureFiles("adm-wav", ".wav"))
+    {
+        SCOPED_TRACE(file.string());
+        const auto data = quillon::readAdmData(file.string());
+        if (!data)
+            continue;
+        ++withAxml;
+        try
+        {
+            const auto document = adm::parseDocument(data->axml);
+            EXPECT_FALSE(document->audioObjects().empty());
+        }
+        catch (const adm::ParseError& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    EXPECT_GT(withAxml, 20);
+}
+
 TEST(AdmFixtures, KitchenSinkHoldsWhatItDescribes)
 {
     const auto path = quillon::testing::fixturePath("adm-xml/libadm/sink.xml");
@@ -184,6 +209,17 @@ TEST(AdmFixtures, ObjectsBlockFixtureGivesEveryField)
     EXPECT_EQ(blocks[1].gain, (adm::Gain{-6.0, adm::GainUnit::decibels}));
     EXPECT_EQ(blocks[1].jumpPosition, false);
     EXPECT_EQ(blocks[2].gain, (adm::Gain{0.5, adm::GainUnit::linear}));
+    // Rendering parameters
+    EXPECT_EQ(blocks[0].diffuse, 0.5f);
+    EXPECT_EQ(blocks[0].channelLock, true);
+    EXPECT_EQ(blocks[0].objectDivergence, 0.5f);
+    EXPECT_EQ(blocks[0].headLocked, false);
+    EXPECT_EQ(blocks[1].headLocked, true);
+    EXPECT_FALSE(blocks[0].screenEdgeLock);
+    EXPECT_FALSE(blocks[2].diffuse);
+    EXPECT_FALSE(blocks[2].channelLock);
+    EXPECT_FALSE(blocks[2].objectDivergence);
+    EXPECT_FALSE(blocks[2].headLocked);
 }
 
 TEST(AdmFixtures, TimeFormatFixturesGiveExactTimes)

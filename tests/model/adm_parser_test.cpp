@@ -186,7 +186,7 @@ TEST(AdmParser, ReadsObjectsBlocks)
           <audioBlockFormat audioBlockFormatID="AB_00031001_00000003">
             <position coordinate="X">0.5</position><position coordinate="Y">0.5</position>
           </audioBlockFormat>
-          <audioBlockFormat audioBlockFormatID="AB_00031001_00000004"><position coordinate="azimuth">0</position><position coordinate="elevation">0</position><position coordinate="distance">0.5</position></audioBlockFormat>
+          <audioBlockFormat audioBlockFormatID="AB_00031001_00000004"><position coordinate="azimuth" screenEdgeLock="left">0</position><position coordinate="elevation">0</position><position coordinate="distance">0.5</position></audioBlockFormat>
           <audioBlockFormat audioBlockFormatID="AB_00031001_00000005"/>
         </audioChannelFormat>)");
 
@@ -221,6 +221,8 @@ TEST(AdmParser, ReadsObjectsBlocks)
     EXPECT_EQ(blocks[1].position, (adm::Position{adm::CartesianPosition{-0.5f, 1.0f, 0.25f}}));
     EXPECT_EQ(blocks[2].position, (adm::Position{adm::CartesianPosition{0.5f, 0.5f, std::nullopt}}));
     EXPECT_EQ(blocks[3].position, (adm::Position{adm::SphericalPosition{0.0f, 0.0f, 0.5f}}));
+    EXPECT_TRUE(blocks[3].screenEdgeLock);
+    EXPECT_FALSE(blocks[2].screenEdgeLock);
 
     EXPECT_TRUE(std::holds_alternative<std::monostate>(blocks[4].position)); // no position
     EXPECT_FALSE(blocks[4].rtime);
@@ -363,6 +365,9 @@ std::vector<RefusalCase> refusalCases()
         {"not-a-number", objectsBlock("", "<position coordinate=\"azimuth\">nan</position>" + elevation0),
          "unparsable azimuth 'nan'" + where},
         {"unparsable width", objectsBlock("", "<width>1,5</width>"), "unparsable width '1,5'" + where},
+        {"diffuse out of range", objectsBlock("", "<diffuse>1.5</diffuse>"), "diffuse out of range '1.5'" + where},
+        {"unparsable channel lock", objectsBlock("", "<channelLock>on</channelLock>"),
+         "unparsable channelLock 'on'" + where},
         {"negative interpolation length", objectsBlock("", "<jumpPosition interpolationLength=\"-1\">1</jumpPosition>"),
          "interpolationLength out of range '-1'" + where},
         {"unknown coordinate", objectsBlock("", "<position coordinate=\"W\">0</position>"),
