@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quillon
+{
+/** The readings of a LoudnessMeter. A level without a value is -1000; a loudness range without a value is 0. */
+struct LoudnessResults
+{
+    float momentary = -1000.0f;    ///< LUFS, last 400 ms window.
+    float shortTerm = -1000.0f;    ///< LUFS, last 3 s window.
+    float integrated = -1000.0f;   ///< LUFS, gated over everything since the last reset.
+    float loudnessRange = 0.0f;    ///< LU.
+    float maxMomentary = -1000.0f; ///< LUFS.
+    float maxShortTerm = -1000.0f; ///< LUFS.
+    float truePeak = -1000.0f;     ///< dBTP, 4x oversampled, largest over the channels.
+    float samplePeak = -1000.0f;   ///< dBFS, largest over the channels.
+};
+
+/** The modified Bessel function of the first kind, order 0, as the sum of its first 30 series terms;
+    shapes the Kaiser window of the true-peak interpolator. */
+double besselI0(double x);
+
+/** A histogram bin of the gated measurements: bin i covers 0.1 LU from -70 + 0.1 i; levels below -70 fall
+    into bin 0 and levels of 30 LUFS and above into bin 999. Evaluated in float. */
+int loudnessHistogramBin(float lufs);
+
+/** The level at the centre of histogram bin i, where the relative gates are decided. Evaluated in float. */
+float loudnessHistogramBinCentre(int bin);
+
+/** The BS.1770 / EBU R128 loudness meter: K-weighting, 400 ms momentary and 3 s short-term windows, gated
+    integrated loudness, loudness range, 4x oversampled true peak and sample peak, fed blocks of float
+    samples and read at any time.
+
+    Integrated loudness and range come from two fixed histograms of 1000 bins of 0.1 LU, so memory and the
+    cost of a reading do not grow with the duration measured; the relative gates are decided per bin centre.
+
+    Once prepared, no process call, reset or reading allocates, locks or waits: the meter can run on the
+    audio thread. It has no lock of its own; one thread uses it at a time. */
+class LoudnessMeter
+{
+  public:
+    /** What the meter keeps per channel; a zero-filled state is the initial state. */
+    struct ChannelState
+    {
+        double shelfState1 = 0.0; ///< K-weighting stage 1 (high shelf), transposed direct form II.
+        double shelfState2 = 0.0;
+        double highPassState1 = 0.0; ///< K-weighting stage 2 (high-pass).
+        double highPassState2 = 0.0;
+        double sumOfSquares = 0.0;                  ///< Of the K-weighted samples of the current block.
+        std::array<float, 12> truePeakHistory = {}; ///< The newest input samples, a ring.
+        int32_t historyPosition = 0;                ///< Ring slot the next sample is written to.
+        float truePeak = 0.0f;                      ///< Linear.
+        float samplePeak = 0.0f;                    ///< Linear.
+    };
+
+    /** Samples of the 4x true-peak interpolator and taps per phase. */
+    static constexpr int truePeakTaps = 48;
+    static constexpr int truePeakPhases = 4;
+    static constexpr int tapsPerPhase = truePeakTaps / truePeakPhases;
+    /** Bins of each gating histogram. */
+    static constexpr int histogramBins = 1000;
+
+    LoudnessMeter() = default;
+
+    /** Designs the filters for a rate (48000 when not above 0) and one channel per weight, sizes the
+        histograms, then resets. The only call that allocates. Keeps truePeakEnabled as it was. */
+    void prepare(double sampleRate, const std::vector<float>& channelWeights);
+
+    /** Measures min(prepared channels, numChannels) channels of numSamples frames; channel j's samples are
+        channelData[j][0..numSamples). A null channel pointer leaves that channel unfed. */
+    void processPlanar(const float* const* channelData, int numChannels, int numSamples) noexcept;
+
+    /** Measures numFrames interleaved frames of stride samples: the first min(prepared channels, stride)
+        samples of each frame. */
+    void processInterleaved(const float* samples, int stride, int numFrames) noexcept;
+
+    /** Measures one sample of one channel (peaks, true-peak interpolation, K-weighting). Counts no frame:
+        a caller feeding samples one by one calls finishBlock after every blockLength frames. */
+    void processSample(int channel, float sample) noexcept;
+
+    /** Ends the current 100 ms block: stores the per-channel mean squares, moves the block ring, and
+        updates the momentary and short-term readings and their histograms. */
+    void finishBlock() noexcept;
+
+    /** Back to the freshly prepared state; rate, weights and filter designs stay. */
+    void reset() noexcept;
+
+    /** The current readings; the empty results before prepare. */
+    LoudnessResults getResults() const noexcept;
+
+    /** A channel's sample peak in dBFS; -1000 for an index out of range or a peak of 0. */
+    float channelSamplePeakDb(int channel) const noexcept;
+
+    /** A channel's true peak in dBTP; -1000 for an index out of range or a peak of 0. */
+    float channelTruePeakDb(int channel) const noexcept;
+
+    /** Samples per 100 ms block (4800 at 48 kHz, 4410 at 44.1 kHz). Read only. */
+    int32_t blockLength = 4800;
+    /** Per channel, the K-weighted mean square of the last finished block. Read only. */
+    std::vector<double> blockMeanSquares;
+    /** Blocks finished since prepare or reset. Read only. */
+    uint64_t blocksFinished = 0;
+    /** Latest momentary loudness (from the 4th block), else -1000. Read only. */
+    float momentaryLufs = -1000.0f;
+    /** Latest short-term loudness (from the 30th block), else -1000. Read only. */
+    float shortTermLufs = -1000.0f;
+    /** False skips the true-peak interpolator (cheaper meters that need no true peak). */
+    bool truePeakEnabled = true;
+
+  private:
+    struct Biquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    // Frames measured per pass over the scratch buffers.
+    static constexpr int chunkFrames = 256;
+    // Channels whose K-weighting runs side by side, so their filter recursions overlap.
+    static constexpr int channelGroup = 4;
+    static constexpr int ringBlocks = 30;
+    // Samples of the true-peak history that precede a run in its scratch row.
+    static constexpr int historyLead = tapsPerPhase - 1;
+    static constexpr int scratchRow = historyLead + chunkFrames;
+
+    bool isPrepared() const noexcept { return momentaryCounts.size() == static_cast<std::size_t>(histogramBins); }
+    void measureFrames(const float* const* planar, const float* interleaved, int width, int numFrames) noexcept;
+    void measureChunk(const float* const* sources, const int* indices, int count, int step, int frames) noexcept;
+    void measureTruePeak(ChannelState& state, float* row, int frames) const noexcept;
+    void enterWindow(double energy, float lufs, std::vector<int64_t>& counts, std::vector<double>& energies) noexcept;
+
+    double sampleRate = 48000.0;
+    int32_t samplesInBlock = 0;
+    Biquad shelf;
+    Biquad highPass;
+    std::vector<float> weights;
+    std::vector<ChannelState> channels;
+    std::array<double, ringBlocks> blockEnergies = {};
+    int32_t ringFilled = 0;
+    int32_t ringNext = 0;
+    std::vector<double> momentaryEnergies;
+    std::vector<int64_t> momentaryCounts;
+    std::vector<int64_t> shortTermCounts;
+    std::vector<double> shortTermEnergies;
+    float maxMomentary = -1000.0f;
+    float maxShortTerm = -1000.0f;
+    // The true-peak interpolator, phase by phase: phaseTaps[k][j] is tap k + 4 j.
+    float phaseTaps[truePeakPhases][tapsPerPhase] = {};
+    // Sanitised input of one channel group, each row preceded by the true-peak history.
+    std::vector<float> scratch;
+};
+} // namespace quillon
