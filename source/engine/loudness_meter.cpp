@@ -6,6 +6,13 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILLON_LOUDNESS_SSE 1
+#else
+#define QUILLON_LOUDNESS_SSE 0
+#endif
+
 namespace quillon
 {
 namespace
@@ -189,7 +196,11 @@ void LoudnessMeter::prepare(double rate, const std::vector<float>& channelWeight
         for (int j = 0; j < tapsPerPhase; ++j)
             sum += designed[phase + truePeakPhases * j];
         for (int j = 0; j < tapsPerPhase; ++j)
+        {
             phaseTaps[phase][j] = designed[phase + truePeakPhases * j] / sum;
+            for (float& lane : tapVectors[phase][j])
+                lane = phaseTaps[phase][j];
+        }
     }
 
     momentaryEnergies.assign(histogramBins, 0.0);
@@ -317,7 +328,7 @@ void LoudnessMeter::measureChunk(const float* const* sources, const int* indices
             step == 1 ? sanitise<true>(sources[g], 1, run, frames) : sanitise<false>(sources[g], step, run, frames);
         state.samplePeak = larger(state.samplePeak, peak);
         if (truePeakEnabled)
-            measureTruePeak(state, row, frames);
+            measureTruePeak(state, row, peak, frames);
         runs[g] = run;
     }
     switch (count)
@@ -337,7 +348,7 @@ void LoudnessMeter::measureChunk(const float* const* sources, const int* indices
     }
 }
 
-void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, int frames) const noexcept
+void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept
 {
     auto& history = state.truePeakHistory;
     const int position = state.historyPosition;
@@ -346,45 +357,44 @@ void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, int frames)
             history[static_cast<std::size_t>((position - 1 - j + 2 * tapsPerPhase) % tapsPerPhase)];
     const float* run = row + historyLead;
 
-    // Every phase is a 12-tap filter over the run; eight outputs at a time, each summed newest tap first.
-    constexpr int lanes = 8;
-    float peak[lanes] = {};
+    // Each phase is a 12-tap filter over the run, every output summed newest tap first. The samples
+    // themselves are candidates too: their largest magnitude is the run's sample peak.
+    float truePeak = larger(state.truePeak, runPeak);
     int i = 0;
-    for (; i + lanes <= frames; i += lanes)
+#if QUILLON_LOUDNESS_SSE
+    // Four consecutive outputs of each phase at a time.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 peak = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4)
     {
-        float candidate[lanes];
-        for (int l = 0; l < lanes; ++l)
-            candidate[l] = std::fabs(run[i + l]);
-        for (int phase = 0; phase < truePeakPhases; ++phase)
+        __m128 y0 = _mm_setzero_ps();
+        __m128 y1 = _mm_setzero_ps();
+        __m128 y2 = _mm_setzero_ps();
+        __m128 y3 = _mm_setzero_ps();
+        for (int j = 0; j < tapsPerPhase; ++j)
         {
-            float y[lanes] = {};
-            for (int j = 0; j < tapsPerPhase; ++j)
-            {
-                const float tap = phaseTaps[phase][j];
-                for (int l = 0; l < lanes; ++l)
-                    y[l] += run[i + l - j] * tap;
-            }
-            for (int l = 0; l < lanes; ++l)
-                candidate[l] = larger(candidate[l], std::fabs(y[l]));
+            const __m128 x = _mm_loadu_ps(run + i - j);
+            y0 = _mm_add_ps(y0, _mm_mul_ps(x, _mm_load_ps(tapVectors[0][j])));
+            y1 = _mm_add_ps(y1, _mm_mul_ps(x, _mm_load_ps(tapVectors[1][j])));
+            y2 = _mm_add_ps(y2, _mm_mul_ps(x, _mm_load_ps(tapVectors[2][j])));
+            y3 = _mm_add_ps(y3, _mm_mul_ps(x, _mm_load_ps(tapVectors[3][j])));
         }
-        for (int l = 0; l < lanes; ++l)
-            peak[l] = larger(peak[l], candidate[l]);
+        peak = _mm_max_ps(peak, _mm_max_ps(_mm_and_ps(y0, magnitude), _mm_and_ps(y1, magnitude)));
+        peak = _mm_max_ps(peak, _mm_max_ps(_mm_and_ps(y2, magnitude), _mm_and_ps(y3, magnitude)));
     }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, peak);
+    for (float lane : lanes)
+        truePeak = larger(truePeak, lane);
+#endif
     for (; i < frames; ++i)
-    {
-        float candidate = std::fabs(run[i]);
         for (int phase = 0; phase < truePeakPhases; ++phase)
         {
             float y = 0.0f;
             for (int j = 0; j < tapsPerPhase; ++j)
                 y += run[i - j] * phaseTaps[phase][j];
-            candidate = larger(candidate, std::fabs(y));
+            truePeak = larger(truePeak, std::fabs(y));
         }
-        peak[0] = larger(peak[0], candidate);
-    }
-    float truePeak = state.truePeak;
-    for (float p : peak)
-        truePeak = larger(truePeak, p);
     state.truePeak = truePeak;
 
     // The ring continues as if the run had been fed sample by sample.

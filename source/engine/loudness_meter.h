@@ -129,7 +129,7 @@ class LoudnessMeter
     bool isPrepared() const noexcept { return momentaryCounts.size() == static_cast<std::size_t>(histogramBins); }
     void measureFrames(const float* const* planar, const float* interleaved, int width, int numFrames) noexcept;
     void measureChunk(const float* const* sources, const int* indices, int count, int step, int frames) noexcept;
-    void measureTruePeak(ChannelState& state, float* row, int frames) const noexcept;
+    void measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept;
     void enterWindow(double energy, float lufs, std::vector<int64_t>& counts, std::vector<double>& energies) noexcept;
 
     double sampleRate = 48000.0;
@@ -149,6 +149,8 @@ class LoudnessMeter
     float maxShortTerm = -1000.0f;
     // The true-peak interpolator, phase by phase: phaseTaps[k][j] is tap k + 4 j.
     float phaseTaps[truePeakPhases][tapsPerPhase] = {};
+    // The same taps, each repeated over four lanes, for filtering four outputs at once.
+    alignas(16) float tapVectors[truePeakPhases][tapsPerPhase][4] = {};
     // Sanitised input of one channel group, each row preceded by the true-peak history.
     std::vector<float> scratch;
 };

@@ -58,37 +58,41 @@ PlanarSignal randomProgramme(uint32_t seed, double sampleRate, int channels, dou
     const auto total = static_cast<size_t>(std::llround(seconds * sampleRate));
     PlanarSignal signal(static_cast<size_t>(channels), std::vector<float>(total, 0.0f));
     size_t start = 0;
+    double wanderingDb = -26.0;
     while (start < total)
     {
-        const auto length = std::min(total - start, static_cast<size_t>(uniform(random, 0.3, 6.0) * sampleRate));
-        // Now and then the whole programme drops far down or pauses, so that the gates have work to do.
+        const auto length = std::min(total - start, static_cast<size_t>(uniform(random, 2.0, 10.0) * sampleRate));
+        // Now and then the programme pauses or drops far down, so that the gates have work to do.
+        // The level wanders from passage to passage as a programme's would.
         const double roll = uniform(random);
-        const double passageDb = roll < 0.15  ? -200.0
-                                 : roll < 0.3 ? uniform(random, -60.0, -40.0)
-                                              : uniform(random, -30.0, -6.0);
-        const bool overshoot = roll > 0.93;
+        wanderingDb = std::clamp(wanderingDb + uniform(random, -6.0, 6.0), -38.0, -16.0);
+        const double passageDb = roll < 0.08 ? -200.0 : roll < 0.16 ? uniform(random, -58.0, -48.0) : wanderingDb;
+        // Some passages open with a short loud sine near a quarter of the rate in one channel, whose samples
+        // miss its crests.
+        const int overshootChannel = roll > 0.9 ? static_cast<int>(random() % static_cast<uint32_t>(channels)) : -1;
         for (int c = 0; c < channels; ++c)
         {
             auto* out = signal[static_cast<size_t>(c)].data() + start;
             const double kind = uniform(random);
-            const double level = passageDb + uniform(random, -12.0, 0.0);
+            const double level = passageDb + uniform(random, -8.0, 0.0);
             const double amplitude = passageDb <= -200.0 || kind < 0.1 ? 0.0 : std::pow(10.0, level / 20.0);
-            if (overshoot)
-            {
-                // A sine near a quarter of the rate whose samples miss its crests.
-                const double peak = uniform(random, 0.7, 1.3);
-                const double frequency = sampleRate * uniform(random, 0.2, 0.26);
-                for (size_t i = 0; i < length; ++i)
-                    out[i] = static_cast<float>(
-                        peak * std::sin(2.0 * pi * frequency * static_cast<double>(i) / sampleRate + 0.25 * pi));
-            }
-            else if (kind < 0.55)
+            if (kind < 0.55)
             {
                 const double frequency = std::exp(uniform(random, std::log(40.0), std::log(16000.0)));
+                // A rotating phasor: far cheaper than a sine per sample, and exact enough for a test signal.
                 const double phase = uniform(random, 0.0, 2.0 * pi);
+                const double step = 2.0 * pi * frequency / sampleRate;
+                const double cosStep = std::cos(step);
+                const double sinStep = std::sin(step);
+                double re = amplitude * std::cos(phase);
+                double im = amplitude * std::sin(phase);
                 for (size_t i = 0; i < length; ++i)
-                    out[i] = static_cast<float>(
-                        amplitude * std::sin(2.0 * pi * frequency * static_cast<double>(i) / sampleRate + phase));
+                {
+                    out[i] = static_cast<float>(im);
+                    const double next = re * cosStep - im * sinStep;
+                    im = re * sinStep + im * cosStep;
+                    re = next;
+                }
             }
             else
             {
@@ -102,6 +106,15 @@ PlanarSignal randomProgramme(uint32_t seed, double sampleRate, int channels, dou
                         0.6 + 0.4 * std::sin(2.0 * pi * static_cast<double>(i) / static_cast<double>(length));
                     out[i] = static_cast<float>(amplitude * 1.7 * swell * state / std::sqrt(1.0 - smoothing));
                 }
+            }
+            if (c == overshootChannel)
+            {
+                const double peak = uniform(random, 0.6, 1.1);
+                const double frequency = sampleRate * uniform(random, 0.2, 0.26);
+                const auto burst = std::min(length, static_cast<size_t>(0.5 * sampleRate));
+                for (size_t i = 0; i < burst; ++i)
+                    out[i] = static_cast<float>(
+                        peak * std::sin(2.0 * pi * frequency * static_cast<double>(i) / sampleRate + 0.25 * pi));
             }
         }
         start += length;
