@@ -97,6 +97,59 @@ void kWeightGroup(const Coefficients& shelf, const Coefficients& highPass, Loudn
     }
 }
 
+#if QUILLON_LOUDNESS_SSE
+// The same K-weighting for P pairs of channels, a pair per vector of two doubles: lane by lane the very
+// operations of kWeightSample, in the same order.
+template <int P, typename Coefficients>
+void kWeightPairs(const Coefficients& shelf, const Coefficients& highPass, LoudnessMeter::ChannelState* const* states,
+                  const float* const* samples, int frames) noexcept
+{
+    const __m128d b0 = _mm_set1_pd(shelf.b0), b1 = _mm_set1_pd(shelf.b1), b2 = _mm_set1_pd(shelf.b2);
+    const __m128d a1 = _mm_set1_pd(shelf.a1), a2 = _mm_set1_pd(shelf.a2);
+    const __m128d hb0 = _mm_set1_pd(highPass.b0), hb1 = _mm_set1_pd(highPass.b1), hb2 = _mm_set1_pd(highPass.b2);
+    const __m128d ha1 = _mm_set1_pd(highPass.a1), ha2 = _mm_set1_pd(highPass.a2);
+    __m128d s1[P], s2[P], s3[P], s4[P], sum[P];
+    for (int p = 0; p < P; ++p)
+    {
+        const auto& lo = *states[2 * p];
+        const auto& hi = *states[2 * p + 1];
+        s1[p] = _mm_set_pd(hi.shelfState1, lo.shelfState1);
+        s2[p] = _mm_set_pd(hi.shelfState2, lo.shelfState2);
+        s3[p] = _mm_set_pd(hi.highPassState1, lo.highPassState1);
+        s4[p] = _mm_set_pd(hi.highPassState2, lo.highPassState2);
+        sum[p] = _mm_set_pd(hi.sumOfSquares, lo.sumOfSquares);
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int p = 0; p < P; ++p)
+        {
+            const __m128d x =
+                _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(samples[2 * p] + i), _mm_load_ss(samples[2 * p + 1] + i)));
+            const __m128d y1 = _mm_add_pd(_mm_mul_pd(b0, x), s1[p]);
+            s1[p] = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y1)), s2[p]);
+            s2[p] = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y1));
+            const __m128d y2 = _mm_add_pd(_mm_mul_pd(hb0, y1), s3[p]);
+            s3[p] = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(hb1, y1), _mm_mul_pd(ha1, y2)), s4[p]);
+            s4[p] = _mm_sub_pd(_mm_mul_pd(hb2, y1), _mm_mul_pd(ha2, y2));
+            sum[p] = _mm_add_pd(sum[p], _mm_mul_pd(y2, y2));
+        }
+    for (int p = 0; p < P; ++p)
+    {
+        auto& lo = *states[2 * p];
+        auto& hi = *states[2 * p + 1];
+        _mm_storel_pd(&lo.shelfState1, s1[p]);
+        _mm_storeh_pd(&hi.shelfState1, s1[p]);
+        _mm_storel_pd(&lo.shelfState2, s2[p]);
+        _mm_storeh_pd(&hi.shelfState2, s2[p]);
+        _mm_storel_pd(&lo.highPassState1, s3[p]);
+        _mm_storeh_pd(&hi.highPassState1, s3[p]);
+        _mm_storel_pd(&lo.highPassState2, s4[p]);
+        _mm_storeh_pd(&hi.highPassState2, s4[p]);
+        _mm_storel_pd(&lo.sumOfSquares, sum[p]);
+        _mm_storeh_pd(&hi.sumOfSquares, sum[p]);
+    }
+}
+#endif
+
 // Copies a run of one channel's samples, silencing non-finite ones, and returns their largest magnitude.
 template <bool Contiguous> float sanitise(const float* source, int step, float* destination, int frames) noexcept
 {
@@ -331,6 +384,24 @@ void LoudnessMeter::measureChunk(const float* const* sources, const int* indices
             measureTruePeak(state, row, peak, frames);
         runs[g] = run;
     }
+#if QUILLON_LOUDNESS_SSE
+    switch (count)
+    {
+    case 4:
+        kWeightPairs<2>(shelf, highPass, states, runs, frames);
+        break;
+    case 3:
+        kWeightPairs<1>(shelf, highPass, states, runs, frames);
+        kWeightGroup<1>(shelf, highPass, states + 2, runs + 2, frames);
+        break;
+    case 2:
+        kWeightPairs<1>(shelf, highPass, states, runs, frames);
+        break;
+    default:
+        kWeightGroup<1>(shelf, highPass, states, runs, frames);
+        break;
+    }
+#else
     switch (count)
     {
     case 4:
@@ -346,6 +417,7 @@ void LoudnessMeter::measureChunk(const float* const* sources, const int* indices
         kWeightGroup<1>(shelf, highPass, states, runs, frames);
         break;
     }
+#endif
 }
 
 void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept
