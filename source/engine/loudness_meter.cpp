@@ -28,7 +28,7 @@ constexpr double negligibleState = 1e-150;
 // branches.
 inline float finiteOrZero(float sample) noexcept
 {
-    uint32_t bits;
+    std::uint32_t bits;
     std::memcpy(&bits, &sample, sizeof bits);
     return (bits & 0x7f800000u) != 0x7f800000u ? sample : 0.0f;
 }
@@ -213,8 +213,8 @@ void LoudnessMeter::prepare(double rate, const std::vector<float>& channelWeight
     blocksFinished = 0;
     // Rounded half away from zero; bounded so that absurd rates cannot overflow the count.
     const double samplesPerBlock = std::round(0.1 * sampleRate);
-    blockLength = static_cast<int32_t>(
-        std::clamp(samplesPerBlock, 1.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
+    blockLength = static_cast<std::int32_t>(
+        std::clamp(samplesPerBlock, 1.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 
     {
         const double k = std::tan(pi * 1681.974450955533 / sampleRate);
@@ -521,7 +521,7 @@ void LoudnessMeter::finishBlock() noexcept
     }
 }
 
-void LoudnessMeter::enterWindow(double energy, float lufs, std::vector<int64_t>& counts,
+void LoudnessMeter::enterWindow(double energy, float lufs, std::vector<std::int64_t>& counts,
                                 std::vector<double>& energies) noexcept
 {
     const auto bin = static_cast<std::size_t>(loudnessHistogramBin(lufs));
@@ -534,11 +534,11 @@ namespace
 // Sum of the counts and energies of the bins whose centre is at or above a threshold.
 struct GatedSum
 {
-    int64_t count = 0;
+    std::int64_t count = 0;
     double energy = 0.0;
 };
 
-GatedSum gatedSum(const std::vector<int64_t>& counts, const std::vector<double>& energies, double threshold)
+GatedSum gatedSum(const std::vector<std::int64_t>& counts, const std::vector<double>& energies, double threshold)
 {
     GatedSum sum;
     for (std::size_t i = 0; i < counts.size(); ++i)
@@ -557,10 +557,10 @@ double levelOf(const GatedSum& sum)
 }
 
 // The centre of the first bin at or above the threshold where the running count exceeds (gated - 1) x p.
-float percentileCentre(const std::vector<int64_t>& counts, double threshold, int64_t gated, double p)
+float percentileCentre(const std::vector<std::int64_t>& counts, double threshold, std::int64_t gated, double p)
 {
     const double limit = static_cast<double>(gated - 1) * p;
-    int64_t running = 0;
+    std::int64_t running = 0;
     for (std::size_t i = 0; i < counts.size(); ++i)
     {
         const float centre = loudnessHistogramBinCentre(static_cast<int>(i));
@@ -596,7 +596,7 @@ LoudnessResults LoudnessMeter::getResults() const noexcept
     if (shortTermAll.count > 0)
     {
         const double threshold = levelOf(shortTermAll) - 20.0;
-        const int64_t gated = gatedSum(shortTermCounts, shortTermEnergies, threshold).count;
+        const std::int64_t gated = gatedSum(shortTermCounts, shortTermEnergies, threshold).count;
         if (gated > 0)
         {
             const float low = percentileCentre(shortTermCounts, threshold, gated, 0.10);

@@ -52,7 +52,7 @@ class LoudnessMeter
         double highPassState2 = 0.0;
         double sumOfSquares = 0.0;                  ///< Of the K-weighted samples of the current block.
         std::array<float, 12> truePeakHistory = {}; ///< The newest input samples, a ring.
-        int32_t historyPosition = 0;                ///< Ring slot the next sample is written to.
+        std::int32_t historyPosition = 0;           ///< Ring slot the next sample is written to.
         float truePeak = 0.0f;                      ///< Linear.
         float samplePeak = 0.0f;                    ///< Linear.
     };
@@ -99,11 +99,11 @@ class LoudnessMeter
     float channelTruePeakDb(int channel) const noexcept;
 
     /** Samples per 100 ms block (4800 at 48 kHz, 4410 at 44.1 kHz). Read only. */
-    int32_t blockLength = 4800;
+    std::int32_t blockLength = 4800;
     /** Per channel, the K-weighted mean square of the last finished block. Read only. */
     std::vector<double> blockMeanSquares;
     /** Blocks finished since prepare or reset. Read only. */
-    uint64_t blocksFinished = 0;
+    std::uint64_t blocksFinished = 0;
     /** Latest momentary loudness (from the 4th block), else -1000. Read only. */
     float momentaryLufs = -1000.0f;
     /** Latest short-term loudness (from the 30th block), else -1000. Read only. */
@@ -130,20 +130,21 @@ class LoudnessMeter
     void measureFrames(const float* const* planar, const float* interleaved, int width, int numFrames) noexcept;
     void measureChunk(const float* const* sources, const int* indices, int count, int step, int frames) noexcept;
     void measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept;
-    void enterWindow(double energy, float lufs, std::vector<int64_t>& counts, std::vector<double>& energies) noexcept;
+    void enterWindow(double energy, float lufs, std::vector<std::int64_t>& counts,
+                     std::vector<double>& energies) noexcept;
 
     double sampleRate = 48000.0;
-    int32_t samplesInBlock = 0;
+    std::int32_t samplesInBlock = 0;
     Biquad shelf;
     Biquad highPass;
     std::vector<float> weights;
     std::vector<ChannelState> channels;
     std::array<double, ringBlocks> blockEnergies = {};
-    int32_t ringFilled = 0;
-    int32_t ringNext = 0;
+    std::int32_t ringFilled = 0;
+    std::int32_t ringNext = 0;
     std::vector<double> momentaryEnergies;
-    std::vector<int64_t> momentaryCounts;
-    std::vector<int64_t> shortTermCounts;
+    std::vector<std::int64_t> momentaryCounts;
+    std::vector<std::int64_t> shortTermCounts;
     std::vector<double> shortTermEnergies;
     float maxMomentary = -1000.0f;
     float maxShortTerm = -1000.0f;
