@@ -81,21 +81,12 @@ void setThroughput(benchmark::State& state)
                             channels);
 }
 
-void BM_LoudnessMeterInterleaved(benchmark::State& state)
+template <LoudnessResults (*measure)(LoudnessMeter&)> void BM_LoudnessMeter(benchmark::State& state)
 {
     LoudnessMeter meter;
     meter.prepare(rate, programme().weights);
     for (auto _ : state)
-        benchmark::DoNotOptimize(measureInterleaved(meter));
-    setThroughput(state);
-}
-
-void BM_LoudnessMeterPlanar(benchmark::State& state)
-{
-    LoudnessMeter meter;
-    meter.prepare(rate, programme().weights);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(measurePlanar(meter));
+        benchmark::DoNotOptimize(measure(meter));
     setThroughput(state);
 }
 
@@ -141,7 +132,9 @@ void BM_ThroughputRatio(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_LoudnessMeterInterleaved)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoudnessMeterPlanar)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LoudnessMeter, measureInterleaved)
+    ->Name("LoudnessMeterInterleaved")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_LoudnessMeter, measurePlanar)->Name("LoudnessMeterPlanar")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libebur128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThroughputRatio)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -150,6 +150,35 @@ void kWeightPairs(const Coefficients& shelf, const Coefficients& highPass, Loudn
 }
 #endif
 
+// K-weights up to four channels of one group.
+template <typename Coefficients>
+void kWeightChannels(const Coefficients& shelf, const Coefficients& highPass,
+                     LoudnessMeter::ChannelState* const* states, const float* const* samples, int count,
+                     int frames) noexcept
+{
+    int g = 0;
+#if QUILLON_LOUDNESS_SSE
+    if (count >= 4)
+    {
+        kWeightPairs<2>(shelf, highPass, states, samples, frames);
+        g = 4;
+    }
+    else if (count >= 2)
+    {
+        kWeightPairs<1>(shelf, highPass, states, samples, frames);
+        g = 2;
+    }
+#else
+    if (count >= 4)
+    {
+        kWeightGroup<4>(shelf, highPass, states, samples, frames);
+        g = 4;
+    }
+#endif
+    for (; g < count; ++g)
+        kWeightGroup<1>(shelf, highPass, states + g, samples + g, frames);
+}
+
 // Copies a run of one channel's samples, silencing non-finite ones, and returns their largest magnitude.
 template <bool Contiguous> float sanitise(const float* source, int step, float* destination, int frames) noexcept
 {
@@ -384,40 +413,7 @@ void LoudnessMeter::measureChunk(const float* const* sources, const int* indices
             measureTruePeak(state, row, peak, frames);
         runs[g] = run;
     }
-#if QUILLON_LOUDNESS_SSE
-    switch (count)
-    {
-    case 4:
-        kWeightPairs<2>(shelf, highPass, states, runs, frames);
-        break;
-    case 3:
-        kWeightPairs<1>(shelf, highPass, states, runs, frames);
-        kWeightGroup<1>(shelf, highPass, states + 2, runs + 2, frames);
-        break;
-    case 2:
-        kWeightPairs<1>(shelf, highPass, states, runs, frames);
-        break;
-    default:
-        kWeightGroup<1>(shelf, highPass, states, runs, frames);
-        break;
-    }
-#else
-    switch (count)
-    {
-    case 4:
-        kWeightGroup<4>(shelf, highPass, states, runs, frames);
-        break;
-    case 3:
-        kWeightGroup<3>(shelf, highPass, states, runs, frames);
-        break;
-    case 2:
-        kWeightGroup<2>(shelf, highPass, states, runs, frames);
-        break;
-    default:
-        kWeightGroup<1>(shelf, highPass, states, runs, frames);
-        break;
-    }
-#endif
+    kWeightChannels(shelf, highPass, states, runs, count, frames);
 }
 
 void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept

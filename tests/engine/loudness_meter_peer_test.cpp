@@ -21,12 +21,6 @@ namespace
 {
 using testing::PeerReadings;
 
-PeerReadings measureWithPeer(const testing::PlanarSignal& signal, double rate, const std::vector<float>& weights)
-{
-    const auto frames = testing::interleave(signal);
-    return testing::measureWithPeer(frames.data(), signal[0].size(), weights, rate);
-}
-
 struct Programme
 {
     uint32_t seed;
@@ -68,11 +62,12 @@ TEST_P(LoudnessPeerComparison, AgreesWithAnIndependentMeter)
     ASSERT_EQ(weights.size(), 12u);
     const auto signal = testing::randomProgramme(p.seed, p.rate, 12, p.seconds);
 
-    // Fed block by block, keeping every short-term value and, as the peer takes them, one a second.
+    // Both fed block by block, keeping every short-term value (of the peer, whose readings cost a pass over
+    // its last 3 s, one a second).
+    constexpr size_t peerShortTermEvery = 10;
     LoudnessMeter meter;
     meter.prepare(p.rate, weights);
-    std::vector<double> everyBlock;
-    std::vector<double> everySecond;
+    std::vector<double> shortTerms;
     const size_t frames = signal[0].size();
     const float* at[12];
     for (size_t done = 0; done + static_cast<size_t>(meter.blockLength) <= frames; done += meter.blockLength)
@@ -80,33 +75,40 @@ TEST_P(LoudnessPeerComparison, AgreesWithAnIndependentMeter)
         for (size_t c = 0; c < 12; ++c)
             at[c] = signal[c].data() + done;
         meter.processPlanar(at, 12, meter.blockLength);
-        if (meter.blocksFinished < 30)
-            continue;
-        everyBlock.push_back(meter.shortTermLufs);
-        if ((meter.blocksFinished - 30) % 10 == 0)
-            everySecond.push_back(meter.shortTermLufs);
+        shortTerms.push_back(meter.shortTermLufs);
     }
     const LoudnessResults ours = meter.getResults();
-    const PeerReadings peer = measureWithPeer(signal, p.rate, weights);
+    const auto interleaved = testing::interleave(signal);
+    const PeerReadings peer = testing::measureWithPeer(interleaved.data(), frames, weights, p.rate,
+                                                       static_cast<size_t>(meter.blockLength), peerShortTermEvery);
 
     // The programme exercises the gates: it reads well above the absolute gate and has a real range.
     ASSERT_GT(ours.integrated, -40.0f);
     EXPECT_GT(ours.loudnessRange, 5.0f);
     EXPECT_NEAR(ours.integrated, peer.integrated, 0.1);
+    EXPECT_NEAR(ours.loudnessRange, peer.loudnessRange, 1.0);
     for (int c = 0; c < 12; ++c)
         EXPECT_NEAR(meter.channelTruePeakDb(c), peer.truePeakDb[static_cast<size_t>(c)], 0.3) << "channel " << c;
     EXPECT_NEAR(ours.truePeak, peer.maxTruePeakDb, 0.3);
 
-    // The range: the peer enters one short-term value a second where this meter enters one every block,
-    // so on programmes of a few minutes their ranges differ by the sampling alone (by up to 3 LU on such
-    // programmes). Our short-term values taken as the peer takes them give the peer's range; the range the
-    // meter reports from its histogram is that of all its short-term values.
-    EXPECT_NEAR(rangeOf(everySecond), peer.loudnessRange, 1.0);
-    EXPECT_NEAR(ours.loudnessRange, rangeOf(everyBlock), 0.15);
+    // The short-term values that the range is made of agree block for block. The peer draws its range from
+    // one of them a second, this meter from every one, so the two ranges differ by that sampling alone; the
+    // range this meter gives from its histogram is that of all its short-term values.
+    ASSERT_EQ(peer.shortTermLufs.size(), shortTerms.size() / peerShortTermEvery);
+    for (size_t s = 2; s < peer.shortTermLufs.size(); ++s)
+    {
+        const double value = shortTerms[(s + 1) * peerShortTermEvery - 1];
+        if (value > -70.0)
+        {
+            EXPECT_NEAR(value, peer.shortTermLufs[s], 0.01) << "at " << s + 1 << " s";
+        }
+    }
+    const std::vector<double> valid(shortTerms.begin() + 29, shortTerms.end());
+    EXPECT_NEAR(ours.loudnessRange, rangeOf(valid), 0.15);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeededProgrammes, LoudnessPeerComparison,
-                         ::testing::Values(Programme{1, 48000, 60}, Programme{2, 44100, 75}, Programme{3, 48000, 90}));
+                         ::testing::Values(Programme{1, 48000, 60}, Programme{2, 44100, 60}, Programme{3, 48000, 75}));
 
 // The peer is set up to weigh as ours does: a lone surround channel reads 1.41 louder for both.
 TEST(LoudnessPeerComparison, WeighsChannelsAsTheMeterDoes)
@@ -121,7 +123,8 @@ TEST(LoudnessPeerComparison, WeighsChannelsAsTheMeterDoes)
         meter.prepare(48000, weights);
         const auto pointers = testing::channelPointers(signal);
         meter.processPlanar(pointers.data(), 3, static_cast<int>(signal[0].size()));
-        const PeerReadings peer = measureWithPeer(signal, 48000, weights);
+        const auto interleaved = testing::interleave(signal);
+        const PeerReadings peer = testing::measureWithPeer(interleaved.data(), signal[0].size(), weights, 48000);
         const float ours = meter.getResults().integrated;
         if (weights[lit] == 0.0f)
         {

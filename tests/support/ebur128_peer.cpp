@@ -19,7 +19,7 @@ int peerChannelFor(float weight)
 } // namespace
 
 PeerReadings measureWithPeer(const float* frames, std::size_t frameCount, const std::vector<float>& weights,
-                             double sampleRate, std::size_t callFrames)
+                             double sampleRate, std::size_t callFrames, std::size_t shortTermEvery)
 {
     PeerReadings readings;
     const auto channels = static_cast<unsigned>(weights.size());
@@ -29,11 +29,18 @@ PeerReadings measureWithPeer(const float* frames, std::size_t frameCount, const 
         return readings;
     for (unsigned c = 0; c < channels; ++c)
         ebur128_set_channel(state, c, peerChannelFor(weights[c]));
+    std::size_t calls = 0;
     for (std::size_t done = 0; done < frameCount;)
     {
         const std::size_t n = std::min(callFrames, frameCount - done);
         ebur128_add_frames_float(state, frames + done * channels, n);
         done += n;
+        if (shortTermEvery > 0 && ++calls % shortTermEvery == 0)
+        {
+            double shortTerm = -HUGE_VAL;
+            ebur128_loudness_shortterm(state, &shortTerm);
+            readings.shortTermLufs.push_back(shortTerm);
+        }
     }
     ebur128_loudness_global(state, &readings.integrated);
     ebur128_loudness_range(state, &readings.loudnessRange);

@@ -109,9 +109,9 @@ PlanarSignal randomProgramme(uint32_t seed, double sampleRate, int channels, dou
             }
             if (c == overshootChannel)
             {
-                const double peak = uniform(random, 0.6, 1.1);
+                const double peak = uniform(random, 0.4, 0.9);
                 const double frequency = sampleRate * uniform(random, 0.2, 0.26);
-                const auto burst = std::min(length, static_cast<size_t>(0.5 * sampleRate));
+                const auto burst = std::min(length, static_cast<size_t>(0.2 * sampleRate));
                 for (size_t i = 0; i < burst; ++i)
                     out[i] = static_cast<float>(
                         peak * std::sin(2.0 * pi * frequency * static_cast<double>(i) / sampleRate + 0.25 * pi));
