@@ -367,7 +367,8 @@ void LoudnessMeter::measureFrames(const float* const* planar, const float* inter
     int done = 0;
     while (done < numFrames)
     {
-        const int frames = std::min({numFrames - done, blockLength - samplesInBlock, chunkFrames});
+        // At least one frame per pass, so that no block length could stall the loop.
+        const int frames = std::max(1, std::min({numFrames - done, blockLength - samplesInBlock, chunkFrames}));
         for (int first = 0; first < measured; first += channelGroup)
         {
             const float* sources[channelGroup];
@@ -386,7 +387,7 @@ void LoudnessMeter::measureFrames(const float* const* planar, const float* inter
         }
         done += frames;
         samplesInBlock += frames;
-        if (samplesInBlock == blockLength)
+        if (samplesInBlock >= blockLength)
         {
             samplesInBlock = 0;
             finishBlock();
