@@ -66,7 +66,7 @@ class LoudnessMeter
 
     LoudnessMeter() = default;
 
-    /** Designs the filters for a rate (48000 when not above 0) and one channel per weight, sizes the
+    /** Designs the filters for a rate (48000 when not above 0 or not finite) and one channel per weight, sizes the
         histograms, then resets. The only call that allocates. Keeps truePeakEnabled as it was. */
     void prepare(double sampleRate, const std::vector<float>& channelWeights);
 
