@@ -21,6 +21,13 @@ SpeakerZone speakerZone(const Speaker& speaker)
     return SpeakerZone::Front;
 }
 
+float peakToLoudness(const LoudnessResults& results)
+{
+    if (results.truePeak <= kNoValue || results.integrated <= kNoValue)
+        return 0.0f;
+    return results.truePeak - results.integrated;
+}
+
 double dbToPower(float levelDb)
 {
     if (levelDb <= kNoValue)

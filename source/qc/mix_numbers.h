@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/loudness_meter.h"
 #include "engine/speaker_layouts.h"
 #include "engine/stereo_comparison.h"
 
@@ -24,6 +25,10 @@ enum class SpeakerZone : std::int32_t
 /** The zone of a speaker: the LFE; else height when z > 0.1; else surround when y <= 0.05; else front.
     Compared in single precision, so z = 0.1 is not a height and y = 0.05 is a surround. */
 SpeakerZone speakerZone(const Speaker& speaker);
+
+/** The peak-to-loudness ratio of a measurement in dB, true peak minus integrated loudness; 0 unless both
+    readings are above -999 (a value). */
+float peakToLoudness(const LoudnessResults& results);
 
 /** The power of a level in dB, 10^(level / 10); 0 when the level is at or below -999 (no value). */
 double dbToPower(float levelDb);

@@ -126,4 +126,24 @@ TEST(MixNumbers, DriftNeedsTwoDistinctMeasuringTimes)
     EXPECT_NEAR(driftPpm(e), -100.0, 1e-9);
     EXPECT_EQ(driftPpm(OffsetDriftEstimate{}), 0.0);
 }
+TEST(MixNumbers, PeakToLoudnessNeedsBothReadings)
+{
+    struct Case
+    {
+        float truePeak;
+        float integrated;
+        float expected;
+    };
+    const Case cases[] = {
+        {-1.0f, -23.0f, 22.0f},  {-1000.0f, -23.0f, 0.0f},   {-1.0f, -1000.0f, 0.0f},
+        {-999.0f, -23.0f, 0.0f}, {-998.5f, -23.0f, -975.5f}, {0.5f, -10.0f, 10.5f},
+    };
+    for (const auto& c : cases)
+    {
+        LoudnessResults results;
+        results.truePeak = c.truePeak;
+        results.integrated = c.integrated;
+        EXPECT_FLOAT_EQ(peakToLoudness(results), c.expected) << c.truePeak << " / " << c.integrated;
+    }
+}
 } // namespace
