@@ -145,6 +145,11 @@ struct DelayCase
     float delayMs;
 };
 
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.delaySamples << " samples";
+}
+
 class StereoPairDelay : public ::testing::TestWithParam<DelayCase>
 {
 };
@@ -186,6 +191,11 @@ struct SkippedCase
     double rightDb;
     int32_t windows;
 };
+
+void PrintTo(const SkippedCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class StereoPairWindows : public ::testing::TestWithParam<SkippedCase>
 {

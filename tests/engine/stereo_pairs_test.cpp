@@ -28,6 +28,11 @@ struct SplitCase
     int32_t side;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << '"' << c.name << '"';
+}
+
 class SplitLeftRight : public ::testing::TestWithParam<SplitCase>
 {
 };
@@ -55,6 +60,11 @@ struct PairCase
     std::vector<bool> speakers;
     Pairs pairs;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class FindStereoPairs : public ::testing::TestWithParam<PairCase>
 {

@@ -1,0 +1,286 @@
+// The whole-file analysis against a loudness-only pass of libebur128 (integrated loudness, loudness range and
+// true peak of every channel) over the same generated file: a 7.1.4 bed plus 16 objects, 28 tracks, 48 kHz,
+// 24-bit, three minutes. Prints the time ratio and the heap peak of the analysis.
+
+#include "engine/audio_analysis.h"
+#include "engine/channel_weights.h"
+#include "engine/speaker_layouts.h"
+#include "model/bw64_reader.h"
+#include "support/bw64_writer.h"
+#include "support/temporary_file.h"
+
+#include <benchmark/benchmark.h>
+#include <ebur128.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <malloc.h>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Heap accounting: every operator new and delete of the program counts the usable size of its block.
+namespace
+{
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void* counted(void* block)
+{
+    if (block == nullptr)
+        throw std::bad_alloc();
+    const auto now = liveBytes.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
+    auto peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now))
+    {
+    }
+    return block;
+}
+
+void released(void* block) noexcept
+{
+    if (block != nullptr)
+    {
+        liveBytes.fetch_sub(malloc_usable_size(block));
+        std::free(block);
+    }
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return counted(std::malloc(std::max<std::size_t>(size, 1)));
+}
+void* operator new[](std::size_t size)
+{
+    return counted(std::malloc(std::max<std::size_t>(size, 1)));
+}
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    const auto a = static_cast<std::size_t>(align);
+    return counted(std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a));
+}
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return operator new(size, align);
+}
+void operator delete(void* block) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block) noexcept
+{
+    released(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+    released(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+    released(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+    released(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+    released(block);
+}
+
+namespace
+{
+using namespace quillon;
+
+constexpr uint32_t rate = 48000;
+constexpr int bedChannels = 12;
+constexpr int objectChannels = 16;
+constexpr int channels = bedChannels + objectChannels;
+constexpr double seconds = 180.0;
+
+/** The 7.1.4 speakers and 16 objects, with their weights. */
+std::vector<TrackRow> trackTable()
+{
+    std::vector<TrackRow> rows;
+    const auto layout = findSpeakerLayout("7.1.4");
+    for (const auto& speaker : layout.speakers)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        rows.push_back({index, speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name, "",
+                        channelWeightForSpeaker(speaker)});
+    }
+    for (int i = 0; i < objectChannels; ++i)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        std::string name = i % 2 == 0 ? "Object L" : "Object R";
+        name.insert(6, std::to_string(i / 2));
+        rows.push_back({index, TrackKind::object, name, "AO_" + std::to_string(1001 + i), 1.0f});
+    }
+    return rows;
+}
+
+/** A seeded programme per channel: low-passed noise under a slow level swing, with pauses, quantised to
+    24 bits; written straight into the file's data chunk in blocks. */
+class GeneratedFile
+{
+  public:
+    GeneratedFile()
+    {
+        const auto frames = static_cast<uint64_t>(seconds * rate);
+        const uint64_t dataBytes = frames * channels * 3;
+        testing::WaveFileBuilder builder(testing::WaveForm::riff);
+        builder.chunk("fmt ", testing::fmtPayload(testing::formatFor(testing::SampleCoding::pcm24, channels, rate)))
+            .sparseChunk("data", dataBytes);
+        builder.writeTo(file_.path());
+        const auto dataStart = builder.size() - dataBytes;
+
+        std::fstream out(file_.path(), std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(dataStart));
+        uint64_t state = 0x9E3779B97F4A7C15ull;
+        std::vector<double> smooth(channels, 0.0);
+        std::vector<unsigned char> block;
+        const uint64_t blockFrames = 48000;
+        for (uint64_t first = 0; first < frames; first += blockFrames)
+        {
+            const auto count = std::min(blockFrames, frames - first);
+            block.resize(count * channels * 3);
+            for (uint64_t i = 0; i < count; ++i)
+            {
+                const double t = static_cast<double>(first + i) / rate;
+                for (int c = 0; c < channels; ++c)
+                {
+                    state ^= state << 13;
+                    state ^= state >> 7;
+                    state ^= state << 17;
+                    const double white = static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+                    smooth[c] += (0.05 + 0.02 * (c % 5)) * (white - smooth[c]);
+                    const double swing = 0.5 + 0.45 * std::sin(0.21 * t + c);
+                    const bool paused = std::fmod(t + 3.0 * c, 40.0) < 4.0;
+                    const double x = paused ? 0.0 : 0.9 * swing * smooth[c];
+                    const auto value =
+                        static_cast<int32_t>(std::lround(std::clamp(x, -1.0, 1.0 - 1.0 / 8388608.0) * 8388608.0));
+                    unsigned char* s = block.data() + (i * channels + c) * 3;
+                    s[0] = static_cast<unsigned char>(value & 0xFF);
+                    s[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+                    s[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
+                }
+            }
+            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        }
+        if (!out)
+            throw std::runtime_error("cannot write the benchmark file");
+    }
+
+    std::string path() const { return file_.utf8(); }
+
+  private:
+    testing::TemporaryFile file_;
+};
+
+const GeneratedFile& generatedFile()
+{
+    static const GeneratedFile file;
+    return file;
+}
+
+double peerSeconds = 0.0;
+double analysisSeconds = 0.0;
+
+/** libebur128's integrated loudness, range and true peak of every channel, fed from the same reader. */
+void BM_Libebur128LoudnessOnly(benchmark::State& state)
+{
+    const auto& file = generatedFile();
+    const auto rows = trackTable();
+    for (auto _ : state)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        bw64::Bw64Reader reader(file.path());
+        std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> meter(
+            ebur128_init(channels, rate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK),
+            [](ebur128_state* s) { ebur128_destroy(&s); });
+        // Every channel measured (the LFE too, so that both sides filter and peak 28 channels), with the same
+        // weights as the analysis where libebur128 has them.
+        for (int c = 0; c < channels; ++c)
+            ebur128_set_channel(meter.get(), static_cast<unsigned>(c),
+                                rows[c].weight > 1.0f ? EBUR128_LEFT_SURROUND : EBUR128_CENTER);
+        const uint64_t blockFrames = (std::size_t{1} << 21) / channels;
+        std::vector<float> samples(blockFrames * channels);
+        while (const auto got = reader.read(samples.data(), blockFrames))
+            ebur128_add_frames_float(meter.get(), samples.data(), static_cast<std::size_t>(got));
+        double integrated = 0.0;
+        double range = 0.0;
+        double peak = 0.0;
+        ebur128_loudness_global(meter.get(), &integrated);
+        ebur128_loudness_range(meter.get(), &range);
+        for (int c = 0; c < channels; ++c)
+        {
+            double channelPeak = 0.0;
+            ebur128_true_peak(meter.get(), static_cast<unsigned>(c), &channelPeak);
+            peak = std::max(peak, channelPeak);
+        }
+        peerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        benchmark::DoNotOptimize(integrated);
+        state.counters["integrated_LUFS"] = integrated;
+        state.counters["range_LU"] = range;
+        state.counters["true_peak_dBTP"] = 20.0 * std::log10(peak);
+    }
+    state.counters["realtime_x"] = seconds / peerSeconds;
+}
+
+void BM_AnalyseAudio(benchmark::State& state)
+{
+    const auto& file = generatedFile();
+    const auto rows = trackTable();
+    for (auto _ : state)
+    {
+        const auto baseline = liveBytes.load();
+        peakBytes = baseline;
+        const auto started = std::chrono::steady_clock::now();
+        const auto result = analyseAudioWithTracks(file.path(), [&](int32_t) { return rows; }, 0, {});
+        analysisSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!result.ok)
+        {
+            state.SkipWithError(result.error.c_str());
+            return;
+        }
+        std::size_t resultBytes = 0;
+        for (const auto* perChannel : {&result.envelopeMin, &result.envelopeMax, &result.levelSeries,
+                                       &result.perceptualSeries, &result.lowBandSeries, &result.highBandSeries})
+            for (const auto& values : *perChannel)
+                resultBytes += values.capacity() * sizeof(float);
+        resultBytes += result.loudnessSeries.capacity() * sizeof(LoudnessPoint);
+        state.counters["integrated_LUFS"] = result.allTracksLoudness.integrated;
+        state.counters["range_LU"] = result.allTracksLoudness.loudnessRange;
+        state.counters["true_peak_dBTP"] = result.allTracksLoudness.truePeak;
+        state.counters["heap_peak_MB"] = static_cast<double>(peakBytes - baseline) / 1e6;
+        state.counters["result_MB"] = static_cast<double>(resultBytes) / 1e6;
+    }
+    state.counters["realtime_x"] = seconds / analysisSeconds;
+    if (peerSeconds > 0.0)
+    {
+        state.counters["ratio_to_libebur128"] = analysisSeconds / peerSeconds;
+        std::printf("analysis %.2f s, libebur128 loudness-only %.2f s: ratio %.2f\n", analysisSeconds, peerSeconds,
+                    analysisSeconds / peerSeconds);
+    }
+}
+} // namespace
+
+// The peer first, so that the analysis can report the ratio.
+BENCHMARK(BM_Libebur128LoudnessOnly)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_AnalyseAudio)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
