@@ -114,6 +114,9 @@ class AnalysisRun
     void finish(uint64_t done);
 
   private:
+    template <typename BlockEnd>
+    void runMeter(LoudnessMeter& meter, const float* samples, uint64_t start, uint64_t count, bool last,
+                  BlockEnd&& blockEnd);
     void runBedMeter(const float* samples, uint64_t start, uint64_t count, bool last);
     void runAllTracksMeter(const float* samples, uint64_t start, uint64_t count, bool last);
     void runChannels(std::size_t first, std::size_t end, const float* samples, uint64_t start, uint64_t count,
@@ -237,36 +240,40 @@ void AnalysisRun::runTask(std::size_t task, const float* samples, uint64_t start
     pair.analyser.process(samples + pair.left, samples + pair.right, static_cast<int>(count), stride, stride);
 }
 
-void AnalysisRun::runBedMeter(const float* samples, uint64_t start, uint64_t count, bool last)
+template <typename BlockEnd>
+void AnalysisRun::runMeter(LoudnessMeter& meter, const float* samples, uint64_t start, uint64_t count, bool last,
+                           BlockEnd&& blockEnd)
 {
     const auto stride = static_cast<int>(channelCount_);
     forEachBlockStretch(
         start, count, last, blockLength_,
         [&](uint64_t offset, uint64_t n)
-        { bedMeter_.processInterleaved(samples + offset * channelCount_, stride, static_cast<int>(n)); },
-        [&](uint64_t, uint64_t endFrame)
-        {
-            result_.loudnessSeries.push_back({static_cast<double>(endFrame) / result_.sampleRate,
-                                              bedMeter_.momentaryLufs, bedMeter_.shortTermLufs, noLevel, noLevel});
-        });
+        { meter.processInterleaved(samples + offset * channelCount_, stride, static_cast<int>(n)); },
+        [&](uint64_t, uint64_t endFrame) { blockEnd(endFrame); });
+}
+
+void AnalysisRun::runBedMeter(const float* samples, uint64_t start, uint64_t count, bool last)
+{
+    runMeter(bedMeter_, samples, start, count, last,
+             [&](uint64_t endFrame)
+             {
+                 result_.loudnessSeries.push_back({static_cast<double>(endFrame) / result_.sampleRate,
+                                                   bedMeter_.momentaryLufs, bedMeter_.shortTermLufs, noLevel, noLevel});
+             });
 }
 
 void AnalysisRun::runAllTracksMeter(const float* samples, uint64_t start, uint64_t count, bool last)
 {
-    const auto stride = static_cast<int>(channelCount_);
-    forEachBlockStretch(
-        start, count, last, blockLength_,
-        [&](uint64_t offset, uint64_t n)
-        { allTracksMeter_.processInterleaved(samples + offset * channelCount_, stride, static_cast<int>(n)); },
-        [&](uint64_t, uint64_t)
-        {
-            const bool finished = allTracksMeter_.blocksFinished != allTracksBlocksSeen_;
-            allTracksBlocksSeen_ = allTracksMeter_.blocksFinished;
-            const auto& meanSquares = allTracksMeter_.blockMeanSquares;
-            for (std::size_t c = 0; c < channelCount_; ++c)
-                result_.perceptualSeries[c].push_back(finished && c < meanSquares.size() ? decibels(meanSquares[c])
-                                                                                         : noLevel);
-        });
+    runMeter(allTracksMeter_, samples, start, count, last,
+             [&](uint64_t)
+             {
+                 const bool finished = allTracksMeter_.blocksFinished != allTracksBlocksSeen_;
+                 allTracksBlocksSeen_ = allTracksMeter_.blocksFinished;
+                 const auto& meanSquares = allTracksMeter_.blockMeanSquares;
+                 for (std::size_t c = 0; c < channelCount_; ++c)
+                     result_.perceptualSeries[c].push_back(finished && c < meanSquares.size() ? decibels(meanSquares[c])
+                                                                                              : noLevel);
+             });
 }
 
 void AnalysisRun::runChannels(std::size_t first, std::size_t end, const float* samples, uint64_t start, uint64_t count,

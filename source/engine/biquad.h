@@ -2,14 +2,18 @@
 
 namespace quillon
 {
-/** The five normalised coefficients of one second-order filter section (a0 divided out). */
+/** One second-order filter section, normalised so that a0 = 1: the transfer
+    function is (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2). The default
+    is the identity. */
 struct Biquad
 {
-    double b0 = 0.0;
+    double b0 = 1.0;
     double b1 = 0.0;
     double b2 = 0.0;
     double a1 = 0.0;
     double a2 = 0.0;
+
+    friend bool operator==(const Biquad&, const Biquad&) = default;
 };
 
 /** The two states of one section running in transposed direct form II. */

@@ -1,10 +1,9 @@
 #include "engine/biquad.h"
+#include "engine/eq_design.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
-#include <numbers>
 
 namespace quillon
 {
@@ -13,11 +12,10 @@ namespace
 // Magnitude of a cascade of sections at a frequency, in dB.
 double responseDb(std::initializer_list<Biquad> sections, double sampleRate, double frequencyHz)
 {
-    const auto z = std::polar(1.0, -2.0 * std::numbers::pi * frequencyHz / sampleRate);
-    std::complex<double> h = 1.0;
-    for (const auto& s : sections)
-        h *= (s.b0 + s.b1 * z + s.b2 * z * z) / (1.0 + s.a1 * z + s.a2 * z * z);
-    return 20.0 * std::log10(std::abs(h));
+    double db = 0.0;
+    for (const auto& section : sections)
+        db += biquadResponseAt(section, frequencyHz, sampleRate);
+    return db;
 }
 
 TEST(Biquad, CookbookCoefficients)
