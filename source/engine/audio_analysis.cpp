@@ -129,6 +129,11 @@ class AnalysisRun
     std::size_t channelTasks_ = 0;
     LoudnessMeter bedMeter_;
     LoudnessMeter allTracksMeter_;
+    std::vector<float> allWeights_;
+    /** Per channel task, a meter of its channels for their true and sample peaks: the true-peak interpolation,
+        the costliest part of metering, runs there in parallel rather than in the all-tracks meter. A channel's
+        peaks depend on its samples alone, so they are those the all-tracks meter would find. */
+    std::vector<LoudnessMeter> peakMeters_;
     uint64_t allTracksBlocksSeen_ = 0;
     std::vector<ChannelState> channels_;
     std::array<Biquad, 2> lowBand_ = {};
@@ -146,7 +151,8 @@ void AnalysisRun::setUp()
 
     // Per-channel kinds and names by row index; the last row of an index wins.
     std::vector<float> bedWeights(channels, 0.0f);
-    std::vector<float> allWeights(channels, 0.0f);
+    auto& allWeights = allWeights_;
+    allWeights.assign(channels, 0.0f);
     std::vector<TrackKind> kinds(channels, TrackKind::unrecognised);
     std::vector<std::string> names(channels);
     for (const auto& row : r.tracks)
@@ -165,6 +171,7 @@ void AnalysisRun::setUp()
     bedMeter_.prepare(r.sampleRate, bedWeights);
     bedMeter_.truePeakEnabled = false;
     allTracksMeter_.prepare(r.sampleRate, allWeights);
+    allTracksMeter_.truePeakEnabled = false;
 
     r.samplesPerPoint = envelopeSamplesPerPoint(r.frames, r.channels);
     const auto points = static_cast<std::size_t>(ceilDivide(r.frames, static_cast<uint64_t>(r.samplesPerPoint)));
@@ -172,6 +179,7 @@ void AnalysisRun::setUp()
     r.envelopeMax.assign(channels, std::vector<float>(points, 0.0f));
 
     const auto blocks = static_cast<std::size_t>(r.frames / blockLength_ + 1);
+    r.loudnessSeries.reserve(blocks);
     for (auto* series : {&r.levelSeries, &r.perceptualSeries, &r.lowBandSeries, &r.highBandSeries})
     {
         series->assign(channels, {});
@@ -200,6 +208,14 @@ void AnalysisRun::setUp()
                  designHighPassBiquad(r.sampleRate, highBandHz, butterworthQ2)};
     channels_.assign(channels, {});
     channelTasks_ = ceilDivide(channels, channelsPerTask);
+    peakMeters_.resize(channelTasks_);
+    for (std::size_t task = 0; task < channelTasks_; ++task)
+    {
+        const auto first = allWeights.begin() + static_cast<std::ptrdiff_t>(task * channelsPerTask);
+        peakMeters_[task].prepare(
+            r.sampleRate, std::vector<float>(first, first + static_cast<std::ptrdiff_t>(std::min(
+                                                                channelsPerTask, channels - task * channelsPerTask))));
+    }
 
     std::vector<bool> speakers(channels, false);
     std::vector<bool> eligible(channels, false);
@@ -279,6 +295,8 @@ void AnalysisRun::runAllTracksMeter(const float* samples, uint64_t start, uint64
 void AnalysisRun::runChannels(std::size_t first, std::size_t end, const float* samples, uint64_t start, uint64_t count,
                               bool last)
 {
+    peakMeters_[first / channelsPerTask].processInterleaved(samples + first, static_cast<int>(channelCount_),
+                                                            static_cast<int>(count));
     const auto samplesPerPoint = static_cast<uint64_t>(result_.samplesPerPoint);
     for (std::size_t c = first; c < end; ++c)
     {
@@ -409,11 +427,19 @@ void AnalysisRun::finish(uint64_t done)
     for (std::size_t c = 0; c < channelCount_; ++c)
     {
         auto& levels = r.channelLevels[c];
-        levels.truePeakDb = allTracksMeter_.channelTruePeakDb(static_cast<int>(c));
-        levels.samplePeakDb = allTracksMeter_.channelSamplePeakDb(static_cast<int>(c));
+        const auto& peaks = peakMeters_[c / channelsPerTask];
+        const auto local = static_cast<int>(c % channelsPerTask);
+        levels.truePeakDb = peaks.channelTruePeakDb(local);
+        levels.samplePeakDb = peaks.channelSamplePeakDb(local);
         const double meanSquare = done > 0 ? channels_[c].total / static_cast<double>(done) : 0.0;
         levels.rmsDb = meanSquare > 0.0 ? static_cast<float>(10.0 * std::log10(meanSquare)) : noLevel;
     }
+
+    // The all-tracks meter measured no true peak: the largest of its channels', as it would have found.
+    r.allTracksLoudness.truePeak = noLevel;
+    for (std::size_t c = 0; c < channelCount_; ++c)
+        if (allWeights_[c] >= 0.0f)
+            r.allTracksLoudness.truePeak = std::max(r.allTracksLoudness.truePeak, r.channelLevels[c].truePeakDb);
 
     // The bed's peaks are those of its speakers and LFE, whose true peaks the bed meter does not measure.
     const auto linear = [](float db) { return db <= noLevel ? 0.0 : std::pow(10.0, db / 20.0); };

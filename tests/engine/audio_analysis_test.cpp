@@ -537,8 +537,13 @@ TEST(AudioAnalysis, ChunkedMeasuresEqualOneMeterOverTheWholeFile)
     EXPECT_EQ(result.allTracksLoudness.integrated, expected.integrated);
     EXPECT_EQ(result.allTracksLoudness.loudnessRange, expected.loudnessRange);
     EXPECT_EQ(result.allTracksLoudness.truePeak, expected.truePeak);
+    EXPECT_EQ(result.allTracksLoudness.samplePeak, expected.samplePeak);
     for (int c = 0; c < channels; ++c)
+    {
         EXPECT_EQ(result.channelLevels[c].truePeakDb, meter.channelTruePeakDb(c)) << c;
+        EXPECT_EQ(result.channelLevels[c].samplePeakDb, meter.channelSamplePeakDb(c)) << c;
+        EXPECT_GT(result.channelLevels[c].truePeakDb, result.channelLevels[c].samplePeakDb) << c;
+    }
 
     // A second run gives the very same record.
     const auto again = analyse(file, tableOf(tracks));
