@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <span>
 
 namespace quillon
 {
@@ -494,10 +495,15 @@ bool analyseFrames(bw64::Bw64Reader& reader, AudioAnalysis& r, const AnalysisPro
 
     uint64_t readTo = 0;
     bool shortRead = false;
+    const bool floatSamples = reader.formatChunk()->sampleFormat() == bw64::SampleFormat::float32;
     const auto readChunk = [&](std::vector<float>& buffer)
     {
         const uint64_t wanted = std::min(chunkFrames, r.frames - readTo);
         const uint64_t got = wanted > 0 ? reader.read(buffer.data(), wanted) : 0;
+        // Float files may hold NaN or infinities; they count as silence everywhere, as the meters count them.
+        if (floatSamples)
+            for (auto& x : std::span(buffer.data(), static_cast<std::size_t>(got) * channels))
+                x = std::isfinite(x) ? x : 0.0f;
         readTo += got;
         // The data ended early (a cut file, or one that shrank since it was opened).
         if (got < wanted || reader.tell() != readTo)

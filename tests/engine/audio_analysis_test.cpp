@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -429,6 +430,26 @@ TEST(AudioAnalysis, ProgressRisesToOneAndCancelStopsAtOnce)
     EXPECT_FALSE(cancelled.ok);
     EXPECT_EQ(cancelled.error, "cancelled");
     EXPECT_EQ(cancelled.channels, 2);
+}
+
+TEST(AudioAnalysis, NonFiniteFloatSamplesCountAsSilence)
+{
+    auto samples = sine(48000, 997, 1.0, 0.5, 2, 0);
+    for (std::size_t i = 1000; i < samples.size(); i += 4801)
+    {
+        samples[i] = std::numeric_limits<float>::quiet_NaN();
+        samples[i + 1] = std::numeric_limits<float>::infinity();
+    }
+    const auto result = analyse(writeWave(samples, 2), tableOf({{speaker, "L", 1.0f}, {speaker, "R", 1.0f}}));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_NEAR(result.channelLevels[0].rmsDb, -9.03f, 0.01f);
+    EXPECT_NEAR(result.channelLevels[0].samplePeakDb, -6.02f, 0.01f);
+    EXPECT_EQ(result.envelopeMax[1], std::vector<float>(result.envelopeMax[1].size(), 0.0f));
+    for (const auto* series : {&result.levelSeries, &result.lowBandSeries, &result.highBandSeries})
+        for (const auto& values : *series)
+            for (const float value : values)
+                ASSERT_TRUE(std::isfinite(value));
+    EXPECT_NEAR(result.bedLoudness.integrated, -9.03f, 0.02f);
 }
 
 TEST(AudioAnalysis, UnreadableFiles)
