@@ -489,7 +489,8 @@ bool analyseFrames(bw64::Bw64Reader& reader, AudioAnalysis& r, const AnalysisPro
     const auto channels = static_cast<std::size_t>(r.channels);
     const uint64_t chunkFrames = std::max<std::size_t>(1, chunkSamples / channels);
     std::array<std::vector<float>, 2> buffers;
-    const auto bufferSize = static_cast<std::size_t>(std::min<uint64_t>(chunkFrames, r.frames)) * channels;
+    // At least one frame, so that even an empty file's tasks get real pointers.
+    const auto bufferSize = static_cast<std::size_t>(std::clamp<uint64_t>(r.frames, 1, chunkFrames)) * channels;
     buffers[0].resize(bufferSize);
     buffers[1].resize(bufferSize);
 
