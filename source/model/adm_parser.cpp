@@ -53,6 +53,13 @@ Time readTime(std::string_view text, std::string_view what, const Where& where)
     fail("unparsable " + std::string(what) + " " + xml::quoted(text) + " in " + where.text());
 }
 
+/** A number kept as a float: one beyond the float range is refused rather than narrowed (which is undefined). */
+float readFloat(std::string_view text, std::string_view what, const Where& where,
+                double low = -std::numeric_limits<float>::max(), double high = std::numeric_limits<float>::max())
+{
+    return static_cast<float>(xml::readNumberIn(text, what, low, high, where));
+}
+
 Gain readGain(const pugi::xml_node& node, const Where& where)
 {
     Gain gain;
@@ -158,16 +165,14 @@ class PositionReader
         if (values_[index])
             fail("more than one " + std::string(coordinate) + " position in " + where_.text());
         const std::string_view text = textOf(node);
-        double value = 0.0;
         if (index == azimuth)
-            value = xml::readNumberIn(text, "azimuth", -180.0, 180.0, where_);
+            values_[index] = readFloat(text, "azimuth", where_, -180.0, 180.0);
         else if (index == elevation)
-            value = xml::readNumberIn(text, "elevation", -90.0, 90.0, where_);
+            values_[index] = readFloat(text, "elevation", where_, -90.0, 90.0);
         else if (index == distance)
-            value = xml::readNumberIn(text, "distance", 0.0, std::numeric_limits<double>::max(), where_);
+            values_[index] = readFloat(text, "distance", where_, 0.0);
         else
-            value = xml::readNumber(text, coordinate, where_);
-        values_[index] = static_cast<float>(value);
+            values_[index] = readFloat(text, coordinate, where_);
     }
 
     Position position() const
@@ -389,11 +394,11 @@ class Reader
             else if (is(name, "gain"))
                 block.gain = readGain(child, where);
             else if (is(name, "width"))
-                block.width = static_cast<float>(xml::readNumber(textOf(child), "width", where));
+                block.width = readFloat(textOf(child), "width", where);
             else if (is(name, "height"))
-                block.height = static_cast<float>(xml::readNumber(textOf(child), "height", where));
+                block.height = readFloat(textOf(child), "height", where);
             else if (is(name, "depth"))
-                block.depth = static_cast<float>(xml::readNumber(textOf(child), "depth", where));
+                block.depth = readFloat(textOf(child), "depth", where);
             else if (is(name, "jumpPosition"))
             {
                 block.jumpPosition = xml::readFlag(textOf(child), "jumpPosition", where);
@@ -404,11 +409,11 @@ class Reader
             else if (is(name, "cartesian"))
                 block.cartesian = xml::readFlag(textOf(child), "cartesian", where);
             else if (is(name, "diffuse"))
-                block.diffuse = static_cast<float>(xml::readNumberIn(textOf(child), "diffuse", 0.0, 1.0, where));
+                block.diffuse = readFloat(textOf(child), "diffuse", where, 0.0, 1.0);
             else if (is(name, "channelLock"))
                 block.channelLock = xml::readFlag(textOf(child), "channelLock", where);
             else if (is(name, "objectDivergence"))
-                block.objectDivergence = static_cast<float>(xml::readNumber(textOf(child), "objectDivergence", where));
+                block.objectDivergence = readFloat(textOf(child), "objectDivergence", where);
             else if (is(name, "headLocked"))
                 block.headLocked = xml::readFlag(textOf(child), "headLocked", where);
         }
