@@ -4,12 +4,26 @@ namespace quillon
 {
 ParallelTasks::ParallelTasks(std::size_t workers)
 {
-    threads_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { workerLoop(); });
+    try
+    {
+        threads_.reserve(workers);
+        for (std::size_t i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { workerLoop(); });
+    }
+    catch (...)
+    {
+        // A thread the system refused: the ones started must end, or their destruction ends the program.
+        stop();
+        throw;
+    }
 }
 
 ParallelTasks::~ParallelTasks()
+{
+    stop();
+}
+
+void ParallelTasks::stop()
 {
     {
         std::lock_guard lock(mutex_);

@@ -18,7 +18,8 @@ namespace quillon
 class ParallelTasks
 {
   public:
-    /** Starts `workers` threads (0: the calling thread does all the work in `finish`). */
+    /** Starts `workers` threads (0: the calling thread does all the work in `finish`); throws
+        `std::system_error` when the system refuses one (the threads already started are joined first). */
     explicit ParallelTasks(std::size_t workers);
     ~ParallelTasks();
 
@@ -36,6 +37,8 @@ class ParallelTasks
     static std::size_t defaultWorkers();
 
   private:
+    /** Drops the tasks not yet started and joins every thread. */
+    void stop();
     void workerLoop();
     bool runOne(std::unique_lock<std::mutex>& lock);
 
