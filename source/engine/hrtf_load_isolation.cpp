@@ -10,6 +10,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -87,6 +88,21 @@ class Reader
 };
 
 #ifdef QUILLON_HAS_FORK
+/** A pipe whose two ends close on exec: a program that another thread starts while a load runs must not keep
+    the write end open, or the parent would wait for that program instead of the child. */
+bool openResultPipe(int (&fds)[2])
+{
+#ifdef __linux__
+    return ::pipe2(fds, O_CLOEXEC) == 0;
+#else
+    if (::pipe(fds) != 0)
+        return false;
+    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
+#endif
+}
+
 bool writeAll(int fd, const std::string& bytes)
 {
     size_t written = 0;
@@ -213,7 +229,7 @@ HrtfLoadResult loadInChildProcess(const std::function<HrtfLoadResult()>& load, c
 {
 #ifdef QUILLON_HAS_FORK
     int fds[2];
-    if (::pipe(fds) != 0)
+    if (!openResultPipe(fds))
         return load();
     const pid_t child = ::fork();
     if (child < 0)

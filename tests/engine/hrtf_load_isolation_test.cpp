@@ -3,8 +3,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,39 @@ TEST(LoadInChildProcess, AChildThatCrashesHangsOrThrowsGivesTheFailureText)
         EXPECT_EQ(result.set, nullptr) << what;
         EXPECT_EQ(result.error, failureText) << what;
     }
+}
+
+/** The pipes open in this process that a program started from here would inherit. */
+std::set<int> inheritablePipes()
+{
+    std::set<int> pipes;
+    for (int fd = 3; fd < 1024; ++fd)
+    {
+        struct stat info
+        {
+        };
+        const int flags = ::fcntl(fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0 && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+            pipes.insert(fd);
+    }
+    return pipes;
+}
+
+// A program that another thread starts while a load runs must not keep the result pipe open: the load would
+// then wait for that program to end, not for the child, and report a good file as unreadable.
+TEST(LoadInChildProcess, ThePipeIsNotInheritedByProgramsStartedMeanwhile)
+{
+    const std::set<int> before = inheritablePipes();
+    const auto result = loadInChildProcess(
+        [&]
+        {
+            for (const int fd : inheritablePipes())
+                if (before.count(fd) == 0)
+                    return HrtfLoadResult{nullptr, "inherited pipe " + std::to_string(fd)};
+            return HrtfLoadResult{nullptr, "no virtual speaker"};
+        },
+        failureText, 30s);
+    EXPECT_EQ(result.error, "no virtual speaker");
 }
 
 TEST(DeserialiseHrtfLoadResult, RefusesCutOrInconsistentBytes)
