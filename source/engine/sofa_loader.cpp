@@ -16,6 +16,7 @@
 
 #include "engine/hrir_preparation.h"
 #include "engine/hrtf_load_isolation.h"
+#include "model/utf8_path.h"
 
 namespace quillon
 {
@@ -95,11 +96,6 @@ std::int64_t declaredEndOfData(std::span<const char> bytes)
 
 HrtfLoadResult parseCheckedSofa(std::span<const char> bytes, const std::string& fileName, double sampleRate,
                                 const SpeakerLayout& layout, const HrtfLoadOptions& options);
-
-std::filesystem::path pathFromUtf8(const std::string& path)
-{
-    return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
 
 std::string utf8FileName(const std::filesystem::path& path)
 {
