@@ -103,6 +103,18 @@ bool openResultPipe(int (&fds)[2])
 #endif
 }
 
+/** Gives the crash signals back their default action in the child: a handler of the host (a crash reporter)
+    would otherwise run there, and one that waits for the host's other threads would hang the child. */
+void restoreDefaultCrashActions()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        ::sigaction(signal, &action, nullptr);
+}
+
 bool writeAll(int fd, const std::string& bytes)
 {
     size_t written = 0;
@@ -242,6 +254,7 @@ HrtfLoadResult loadInChildProcess(const std::function<HrtfLoadResult()>& load, c
     {
         // The child only loads, writes and leaves: no exit handlers, no flushing of the parent's streams.
         ::close(fds[0]);
+        restoreDefaultCrashActions();
         int status = 1;
         try
         {

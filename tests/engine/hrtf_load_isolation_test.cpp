@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -96,6 +97,34 @@ TEST(LoadInChildProcess, AChildThatCrashesHangsOrThrowsGivesTheFailureText)
         EXPECT_EQ(result.set, nullptr) << what;
         EXPECT_EQ(result.error, failureText) << what;
     }
+}
+
+// A host may catch crashes with handlers of its own (crash reporters); the child inherits them, and one that
+// waits for the host's other threads would hang the child until the timeout instead of letting it die.
+TEST(LoadInChildProcess, ACrashIsNotHandedToTheParentsCrashHandlers)
+{
+    struct sigaction hanging;
+    std::memset(&hanging, 0, sizeof hanging);
+    hanging.sa_handler = [](int)
+    {
+        for (;;)
+            ::pause();
+    };
+    struct sigaction previous;
+    std::memset(&previous, 0, sizeof previous);
+    ASSERT_EQ(::sigaction(SIGSEGV, &hanging, &previous), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = loadInChildProcess(
+        []
+        {
+            std::raise(SIGSEGV);
+            return builtinSet();
+        },
+        failureText, 20s);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::sigaction(SIGSEGV, &previous, nullptr);
+    EXPECT_EQ(result.error, failureText);
+    EXPECT_LT(took, 10s) << "the child waited in the parent's handler until the timeout";
 }
 
 /** The pipes open in this process that a program started from here would inherit. */
