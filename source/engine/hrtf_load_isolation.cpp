@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -88,6 +89,9 @@ class Reader
 };
 
 #ifdef QUILLON_HAS_FORK
+/** Held from the making of a result pipe until the parent has closed its write end. */
+std::mutex forkMutex;
+
 /** A pipe whose two ends close on exec: a program that another thread starts while a load runs must not keep
     the write end open, or the parent would wait for that program instead of the child. */
 bool openResultPipe(int (&fds)[2])
@@ -128,6 +132,23 @@ bool writeAll(int fd, const std::string& bytes)
         written += static_cast<size_t>(n);
     }
     return true;
+}
+
+/** The child's whole life: it only loads, writes and leaves (no exit handlers, no flushing of the parent's
+    streams). */
+[[noreturn]] void runChild(const std::function<HrtfLoadResult()>& load, const int (&fds)[2])
+{
+    ::close(fds[0]);
+    restoreDefaultCrashActions();
+    int status = 1;
+    try
+    {
+        status = writeAll(fds[1], serialiseHrtfLoadResult(load())) ? 0 : 1;
+    }
+    catch (...)
+    {
+    }
+    ::_exit(status);
 }
 
 /** Reads the child's output until it closes the pipe; false on timeout or error. */
@@ -241,32 +262,24 @@ HrtfLoadResult loadInChildProcess(const std::function<HrtfLoadResult()>& load, c
 {
 #ifdef QUILLON_HAS_FORK
     int fds[2];
-    if (!openResultPipe(fds))
-        return load();
-    const pid_t child = ::fork();
+    pid_t child = -1;
+    {
+        // No other load forks while this pipe's write end is open here: its child would hold that end too, and
+        // this load would wait for that child as well.
+        const std::lock_guard lock(forkMutex);
+        if (openResultPipe(fds))
+        {
+            child = ::fork();
+            if (child == 0)
+                runChild(load, fds);
+            ::close(fds[1]);
+            if (child < 0)
+                ::close(fds[0]);
+        }
+    }
     if (child < 0)
-    {
-        ::close(fds[0]);
-        ::close(fds[1]);
         return load();
-    }
-    if (child == 0)
-    {
-        // The child only loads, writes and leaves: no exit handlers, no flushing of the parent's streams.
-        ::close(fds[0]);
-        restoreDefaultCrashActions();
-        int status = 1;
-        try
-        {
-            status = writeAll(fds[1], serialiseHrtfLoadResult(load())) ? 0 : 1;
-        }
-        catch (...)
-        {
-        }
-        ::_exit(status);
-    }
 
-    ::close(fds[1]);
     std::string bytes;
     const bool complete = readAll(fds[0], bytes, timeout);
     ::close(fds[0]);

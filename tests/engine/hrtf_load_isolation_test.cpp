@@ -1,5 +1,6 @@
 #include "engine/hrtf_load_isolation.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,6 +160,53 @@ TEST(LoadInChildProcess, ThePipeIsNotInheritedByProgramsStartedMeanwhile)
         },
         failureText, 30s);
     EXPECT_EQ(result.error, "no virtual speaker");
+}
+
+/** The write ends of pipes open in this process, whether or not they close on exec. */
+std::set<int> pipeWriteEnds()
+{
+    std::set<int> ends;
+    for (int fd = 3; fd < 1024; ++fd)
+    {
+        struct stat info
+        {
+        };
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+            ends.insert(fd);
+    }
+    return ends;
+}
+
+// Loads started on several threads at once: each child holds the write end of its own pipe only. One that
+// also held another load's would keep that load waiting until this child ends.
+TEST(LoadInChildProcess, ChildrenOfConcurrentLoadsHoldOnlyTheirOwnPipe)
+{
+    const std::set<int> before = pipeWriteEnds();
+    std::atomic<int> leaks{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 40; ++i)
+                {
+                    const auto result = loadInChildProcess(
+                        [&]
+                        {
+                            std::size_t ends = 0;
+                            for (const int fd : pipeWriteEnds())
+                                ends += before.count(fd) == 0 ? 1 : 0;
+                            return HrtfLoadResult{nullptr, ends == 1 ? "one" : "several"};
+                        },
+                        failureText, 30s);
+                    if (result.error != "one")
+                        ++leaks;
+                }
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(leaks.load(), 0);
 }
 
 TEST(DeserialiseHrtfLoadResult, RefusesCutOrInconsistentBytes)
