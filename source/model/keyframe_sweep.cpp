@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <xmmintrin.h>
+#endif
 
 namespace quillon
 {
@@ -13,11 +16,67 @@ namespace
 {
 constexpr double timeTolerance = 1e-9;
 
+/** Asks for the memory of a keyframe ahead of its use. A sweep visits the tracks in turn, each at its own place,
+    more places at once than the processor follows by itself: without this, every keyframe costs a trip to
+    memory. */
+inline void prefetch(const void* address)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#elif defined(_MSC_VER)
+    _mm_prefetch(static_cast<const char*>(address), _MM_HINT_T0);
+#else
+    (void)address;
+#endif
+}
+
 /** A keyframe time as a heap key: a time that is not a number comes after every other, so that it is never
     reached and never holds up the other tracks. */
 double heapKey(double time)
 {
     return std::isnan(time) ? std::numeric_limits<double>::infinity() : time;
+}
+
+/** A binary min-heap of entries with a `time`, kept in a vector. Replacing the top in one sift costs half of
+    what a pop and a push cost, and the sweeps do it for every keyframe. */
+template <typename Entry> void siftDown(std::vector<Entry>& heap, std::size_t i)
+{
+    const std::size_t size = heap.size();
+    const Entry moving = heap[i];
+    for (;;)
+    {
+        std::size_t child = 2 * i + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && heap[child + 1].time < heap[child].time)
+            ++child;
+        if (!(heap[child].time < moving.time))
+            break;
+        heap[i] = heap[child];
+        i = child;
+    }
+    heap[i] = moving;
+}
+
+template <typename Entry> void makeHeap(std::vector<Entry>& heap)
+{
+    for (std::size_t i = heap.size() / 2; i-- > 0;)
+        siftDown(heap, i);
+}
+
+/** Gives the top entry a later time and restores the heap. */
+template <typename Entry> void replaceTop(std::vector<Entry>& heap, double time)
+{
+    heap.front().time = time;
+    siftDown(heap, 0);
+}
+
+template <typename Entry> void popTop(std::vector<Entry>& heap)
+{
+    heap.front() = heap.back();
+    heap.pop_back();
+    if (!heap.empty())
+        siftDown(heap, 0);
 }
 
 bool sortedWithoutNan(const std::vector<ObjectKeyframe>& keyframes)
@@ -55,30 +114,34 @@ std::vector<double> allKeyframeTimes(std::span<const ObjectTrack> tracks)
             return sortedTimesOf(tracks);
         total += track.keyframes.size();
     }
-    // A merge of the sorted tracks: the heap holds, per track with keyframes left, (time, track).
-    using Head = std::pair<double, std::size_t>;
+    // A merge of the sorted tracks: the heap holds, per track with keyframes left, its next time.
+    struct Head
+    {
+        double time = 0.0;
+        std::size_t track = 0;
+        std::size_t position = 0;
+    };
     std::vector<Head> heads;
-    std::vector<std::size_t> position(tracks.size(), 0);
     for (std::size_t i = 0; i < tracks.size(); ++i)
         if (!tracks[i].keyframes.empty())
-            heads.emplace_back(tracks[i].keyframes.front().time, i);
-    std::make_heap(heads.begin(), heads.end(), std::greater<>());
+            heads.push_back({tracks[i].keyframes.front().time, i, 0});
+    makeHeap(heads);
     std::vector<double> times;
     times.reserve(total);
     while (!heads.empty())
     {
-        std::pop_heap(heads.begin(), heads.end(), std::greater<>());
-        auto& [time, track] = heads.back();
-        if (times.empty() || times.back() != time)
-            times.push_back(time);
-        const auto& keyframes = tracks[track].keyframes;
-        if (++position[track] < keyframes.size())
+        Head& head = heads.front();
+        if (times.empty() || times.back() != head.time)
+            times.push_back(head.time);
+        const auto& keyframes = tracks[head.track].keyframes;
+        if (++head.position < keyframes.size())
         {
-            time = keyframes[position[track]].time;
-            std::push_heap(heads.begin(), heads.end(), std::greater<>());
+            if (head.position + 1 < keyframes.size())
+                prefetch(&keyframes[head.position + 1]);
+            replaceTop(heads, keyframes[head.position].time);
         }
         else
-            heads.pop_back();
+            popTop(heads);
     }
     times.shrink_to_fit();
     return times;
@@ -89,18 +152,17 @@ KeyframeCursors::KeyframeCursors(std::span<const ObjectTrack> tracks)
 {
     for (std::size_t i = 0; i < tracks.size(); ++i)
         if (!tracks[i].keyframes.empty())
-            pending_.emplace_back(heapKey(tracks[i].keyframes.front().time), i);
-    std::make_heap(pending_.begin(), pending_.end(), std::greater<>());
+            pending_.push_back({heapKey(tracks[i].keyframes.front().time), i});
+    makeHeap(pending_);
 }
 
 std::span<const std::size_t> KeyframeCursors::advance(double t)
 {
     changed_.clear();
     const double limit = t + timeTolerance;
-    while (!pending_.empty() && pending_.front().first <= limit)
+    while (!pending_.empty() && pending_.front().time <= limit)
     {
-        std::pop_heap(pending_.begin(), pending_.end(), std::greater<>());
-        auto& [time, track] = pending_.back();
+        const std::size_t track = pending_.front().track;
         const auto& keyframes = tracks_[track].keyframes;
         std::size_t& next = next_[track];
         std::size_t& current = current_[track];
@@ -119,11 +181,12 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
         }
         if (next < keyframes.size())
         {
-            time = heapKey(keyframes[next].time);
-            std::push_heap(pending_.begin(), pending_.end(), std::greater<>());
+            if (next + 1 < keyframes.size())
+                prefetch(&keyframes[next + 1]);
+            replaceTop(pending_, heapKey(keyframes[next].time));
         }
         else
-            pending_.pop_back();
+            popTop(pending_);
     }
     return changed_;
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace quillon
@@ -48,7 +47,11 @@ class KeyframeCursors
 
   private:
     /** A track waiting to pass its next keyframe, at that keyframe's time. */
-    using Pending = std::pair<double, std::size_t>;
+    struct Pending
+    {
+        double time = 0.0;
+        std::size_t track = 0;
+    };
 
     std::span<const ObjectTrack> tracks_;
     std::vector<std::size_t> next_;

@@ -41,37 +41,56 @@ struct Positions
 class GapTable
 {
   public:
-    explicit GapTable(std::size_t count) : count_(count), gap_(count * count, noGap), step_(count * count, 0) {}
+    explicit GapTable(std::size_t count)
+        : count_(count), gap_(count * count, noGap), step_(count * count, 0), candidate_(count, 0)
+    {
+    }
 
-    /** Measures track a against every other track at step s. The gap of a pair is always computed with its
-        lower-indexed track first, so that both rows give it bit for bit alike. */
+    /** Measures track a against every other track at step s.
+
+        A first pass, free of square roots so that it runs vectorised, keeps only the tracks b that can improve
+        on the pair's best gap: gap < best needs distance < best + ra + rb <= best + |ra| + |rb| = u, so a
+        squared distance of u^2 x 1.002 or more (a margin far above the rounding of the gap) cannot. The gap of a
+        candidate is then computed exactly as the plain definition does, with the pair's lower-indexed track
+        first, so that both rows give it bit for bit alike. */
     void measure(const Positions& p, std::size_t a, std::uint32_t s)
     {
         const float xa = p.x[a];
         const float ya = p.y[a];
         const float za = p.z[a];
         const float ra = p.radius[a];
+        const float absRa = std::fabs(ra);
         float* gaps = gap_.data() + a * count_;
         std::uint32_t* steps = step_.data() + a * count_;
-        for (std::size_t b = 0; b < a; ++b)
+        std::uint32_t* candidate = candidate_.data();
+        std::uint32_t candidates = 0;
+        for (std::size_t b = 0; b < count_; ++b)
         {
             const float dx = p.x[b] - xa;
             const float dy = p.y[b] - ya;
             const float dz = p.z[b] - za;
-            const float g = std::max(std::sqrt(dx * dx + dy * dy + dz * dz) - p.radius[b] - ra, 0.0f);
-            const bool better = g < gaps[b];
-            gaps[b] = better ? g : gaps[b];
-            steps[b] = better ? s : steps[b];
+            const float u = gaps[b] + absRa + std::fabs(p.radius[b]);
+            candidate[b] = (dx * dx + dy * dy + dz * dz) < u * u * 1.002f ? 1u : 0u;
+            candidates += candidate[b];
         }
-        for (std::size_t b = a + 1; b < count_; ++b)
+        // Track a itself is always one (its squared distance 0 is below its never-taken gap with itself).
+        candidates -= candidate[a];
+        candidate[a] = 0;
+        for (std::size_t b = 0; candidates > 0; ++b)
         {
-            const float dx = xa - p.x[b];
-            const float dy = ya - p.y[b];
-            const float dz = za - p.z[b];
-            const float g = std::max(std::sqrt(dx * dx + dy * dy + dz * dz) - ra - p.radius[b], 0.0f);
-            const bool better = g < gaps[b];
-            gaps[b] = better ? g : gaps[b];
-            steps[b] = better ? s : steps[b];
+            if (candidate[b] == 0)
+                continue;
+            --candidates;
+            const float dx = p.x[b] - xa;
+            const float dy = p.y[b] - ya;
+            const float dz = p.z[b] - za;
+            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const float g = std::max(b < a ? d - p.radius[b] - ra : d - ra - p.radius[b], 0.0f);
+            if (g < gaps[b])
+            {
+                gaps[b] = g;
+                steps[b] = s;
+            }
         }
     }
 
@@ -93,6 +112,7 @@ class GapTable
     std::size_t count_;
     std::vector<float> gap_;
     std::vector<std::uint32_t> step_;
+    std::vector<std::uint32_t> candidate_;
 };
 } // namespace
 
