@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -28,13 +29,6 @@ inline void prefetch(const void* address)
 #else
     (void)address;
 #endif
-}
-
-/** A keyframe time as a heap key: a time that is not a number comes after every other, so that it is never
-    reached and never holds up the other tracks. */
-double heapKey(double time)
-{
-    return std::isnan(time) ? std::numeric_limits<double>::infinity() : time;
 }
 
 /** A binary min-heap of entries with a `time`, kept in a vector. Replacing the top in one sift costs half of
@@ -100,6 +94,12 @@ std::vector<double> sortedTimesOf(std::span<const ObjectTrack> tracks)
 }
 } // namespace
 
+bool keyframesInOrder(std::span<const ObjectTrack> tracks)
+{
+    return std::all_of(tracks.begin(), tracks.end(),
+                       [](const ObjectTrack& track) { return sortedWithoutNan(track.keyframes); });
+}
+
 std::vector<double> allKeyframeTimes(const SpatialAnalysis& analysis)
 {
     return allKeyframeTimes(std::span<const ObjectTrack>(analysis.objects));
@@ -151,14 +151,32 @@ KeyframeCursors::KeyframeCursors(std::span<const ObjectTrack> tracks)
     : tracks_(tracks), next_(tracks.size(), 0), current_(tracks.size(), 0)
 {
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (!tracks[i].keyframes.empty())
-            pending_.push_back({heapKey(tracks[i].keyframes.front().time), i});
+        if (!tracks[i].keyframes.empty() && !std::isnan(tracks[i].keyframes.front().time))
+            pending_.push_back({tracks[i].keyframes.front().time, i});
     makeHeap(pending_);
+}
+
+bool KeyframeCursors::nextTime(double& t) const
+{
+    if (pending_.empty() && early_.empty())
+        return false;
+    if (early_.empty())
+        t = pending_.front().time;
+    else if (pending_.empty())
+        t = early_.front();
+    else
+        t = std::min(pending_.front().time, early_.front());
+    return true;
 }
 
 std::span<const std::size_t> KeyframeCursors::advance(double t)
 {
     changed_.clear();
+    while (!early_.empty() && early_.front() <= t)
+    {
+        std::pop_heap(early_.begin(), early_.end(), std::greater<>());
+        early_.pop_back();
+    }
     const double limit = t + timeTolerance;
     while (!pending_.empty() && pending_.front().time <= limit)
     {
@@ -171,6 +189,11 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
         {
             if (!keyframes[next].glitch)
                 current = next + 1;
+            if (keyframes[next].time > t)
+            {
+                early_.push_back(keyframes[next].time);
+                std::push_heap(early_.begin(), early_.end(), std::greater<>());
+            }
             ++next;
         }
         if (current != before)
@@ -179,15 +202,30 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
             if (before == 0)
                 ++active_;
         }
-        if (next < keyframes.size())
+        // A track stops at a keyframe time that is not a number: no time ever reaches it.
+        if (next < keyframes.size() && !std::isnan(keyframes[next].time))
         {
             if (next + 1 < keyframes.size())
                 prefetch(&keyframes[next + 1]);
-            replaceTop(pending_, heapKey(keyframes[next].time));
+            replaceTop(pending_, keyframes[next].time);
         }
         else
             popTop(pending_);
     }
     return changed_;
+}
+void sweepKeyframeTimes(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors,
+                        const std::function<void(double, std::span<const std::size_t>)>& step)
+{
+    if (keyframesInOrder(tracks))
+    {
+        // The cursors know the next time: no list of every time is needed.
+        double t = 0.0;
+        while (cursors.nextTime(t))
+            step(t, cursors.advance(t));
+        return;
+    }
+    for (const double t : allKeyframeTimes(tracks))
+        step(t, cursors.advance(t));
 }
 } // namespace quillon

@@ -6,6 +6,7 @@
 #include "model/object_track.h"
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,10 @@ std::vector<double> allKeyframeTimes(const SpatialAnalysis& analysis);
     logarithm of the track count. */
 std::vector<double> allKeyframeTimes(std::span<const ObjectTrack> tracks);
 
+/** True when every track's keyframe times are numbers in ascending order, as `buildSpatialAnalysis` makes
+    them. */
+bool keyframesInOrder(std::span<const ObjectTrack> tracks);
+
 /** The working state of a sweep: per object track, `next` (the first keyframe not yet passed) and `current` (0
     while the track has not started, else 1 + the index of the last non-glitch keyframe passed), both from 0.
 
@@ -33,6 +38,12 @@ class KeyframeCursors
 {
   public:
     explicit KeyframeCursors(std::span<const ObjectTrack> tracks);
+
+    /** The next step of a sweep over every keyframe time: the first keyframe time after the last step (the
+        first of all before any), found without listing the times. Stepping at each gives the times that
+        `allKeyframeTimes` lists, provided the keyframes are in order (`keyframesInOrder`). False when every
+        keyframe has been passed. */
+    bool nextTime(double& t) const;
 
     /** One step at time t. Returns the tracks whose `current` changed, in no particular order; the list is valid
         until the next step. */
@@ -59,6 +70,13 @@ class KeyframeCursors
     std::size_t active_ = 0;
     /** Min-heap of the tracks with keyframes left, by their next keyframe's time. */
     std::vector<Pending> pending_;
+    /** Min-heap of the times of keyframes passed within the tolerance before their own time: steps to come. */
+    std::vector<double> early_;
     std::vector<std::size_t> changed_;
 };
+
+/** A whole sweep over the tracks: at every keyframe time, ascending (`allKeyframeTimes`), one step of the
+    cursors, then `step` (the time, the tracks whose `current` changed). */
+void sweepKeyframeTimes(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors,
+                        const std::function<void(double, std::span<const std::size_t>)>& step);
 } // namespace quillon

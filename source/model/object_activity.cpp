@@ -10,16 +10,14 @@ namespace quillon
 {
 std::vector<ActiveObjectCount> activeObjectCounts(const SpatialAnalysis& analysis)
 {
-    const std::vector<double> times = allKeyframeTimes(analysis);
     std::vector<ActiveObjectCount> counts;
-    counts.reserve(times.size());
     KeyframeCursors cursors(analysis.objects);
     constexpr std::size_t largestCount = std::numeric_limits<std::int32_t>::max();
-    for (const double t : times)
-    {
-        cursors.advance(t);
-        counts.push_back({t, static_cast<std::int32_t>(std::min(cursors.activeCount(), largestCount))});
-    }
+    sweepKeyframeTimes(
+        analysis.objects, cursors,
+        [&](double t, std::span<const std::size_t>) {
+            counts.push_back({t, static_cast<std::int32_t>(std::min(cursors.activeCount(), largestCount))});
+        });
     return counts;
 }
 } // namespace quillon

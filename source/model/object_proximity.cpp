@@ -36,24 +36,23 @@ struct Positions
 };
 
 /** The smallest gaps found so far, one row per track: row a holds, for every other track b, the smallest gap of
-    the pair measured when a moved, and the step (index of the keyframe time) at which it was first found. The
+    the pair measured when a moved, and the keyframe time at which it was first found. The
     pair's result is the better of its two entries. */
 class GapTable
 {
   public:
-    explicit GapTable(std::size_t count)
-        : count_(count), gap_(count * count, noGap), step_(count * count, 0), candidate_(count, 0)
-    {
-    }
+    explicit GapTable(std::size_t count) : count_(count), gap_(count * count, noGap), time_(count * count, 0.0) {}
 
-    /** Measures track a against every other track at step s.
+    /** Measures track a against every other track at time t.
 
-        A first pass, free of square roots so that it runs vectorised, keeps only the tracks b that can improve
-        on the pair's best gap: gap < best needs distance < best + ra + rb <= best + |ra| + |rb| = u, so a
-        squared distance of u^2 x 1.002 or more (a margin far above the rounding of the gap) cannot. The gap of a
-        candidate is then computed exactly as the plain definition does, with the pair's lower-indexed track
-        first, so that both rows give it bit for bit alike. */
-    void measure(const Positions& p, std::size_t a, std::uint32_t s)
+        A first pass, free of square roots so that it runs vectorised, counts the tracks b that may improve on
+        the pair's best gap: gap < best needs distance < best + ra + rb <= best + |ra| + |rb| = u, so a squared
+        distance of u^2 x 1.002 or more (a margin far above the rounding of the gap) cannot. The second pass
+        computes the gap of the candidates exactly as the plain definition does, with the pair's lower-indexed
+        track first so that both rows give it bit for bit alike, and stops after the last one. It takes the
+        margin 1.001, so that it never finds more candidates than the first pass counted, however the compiler
+        rounds either. */
+    void measure(const Positions& p, std::size_t a, double t)
     {
         const float xa = p.x[a];
         const float ya = p.y[a];
@@ -61,58 +60,53 @@ class GapTable
         const float ra = p.radius[a];
         const float absRa = std::fabs(ra);
         float* gaps = gap_.data() + a * count_;
-        std::uint32_t* steps = step_.data() + a * count_;
-        std::uint32_t* candidate = candidate_.data();
+        double* times = time_.data() + a * count_;
+        const auto mayImprove = [&](std::size_t b, float dx, float dy, float dz, float margin)
+        {
+            const float u = gaps[b] + absRa + std::fabs(p.radius[b]);
+            return (dx * dx + dy * dy + dz * dz) < u * u * margin;
+        };
         std::uint32_t candidates = 0;
         for (std::size_t b = 0; b < count_; ++b)
+            candidates += mayImprove(b, p.x[b] - xa, p.y[b] - ya, p.z[b] - za, 1.002f) ? 1u : 0u;
+        // Track a itself counts as one unless its position is not a number; it is never measured.
+        candidates -= mayImprove(a, p.x[a] - xa, p.y[a] - ya, p.z[a] - za, 1.002f) ? 1u : 0u;
+        for (std::size_t b = 0; candidates > 0 && b < count_; ++b)
         {
             const float dx = p.x[b] - xa;
             const float dy = p.y[b] - ya;
             const float dz = p.z[b] - za;
-            const float u = gaps[b] + absRa + std::fabs(p.radius[b]);
-            candidate[b] = (dx * dx + dy * dy + dz * dz) < u * u * 1.002f ? 1u : 0u;
-            candidates += candidate[b];
-        }
-        // Track a itself is always one (its squared distance 0 is below its never-taken gap with itself).
-        candidates -= candidate[a];
-        candidate[a] = 0;
-        for (std::size_t b = 0; candidates > 0; ++b)
-        {
-            if (candidate[b] == 0)
+            if (b == a || !mayImprove(b, dx, dy, dz, 1.001f))
                 continue;
             --candidates;
-            const float dx = p.x[b] - xa;
-            const float dy = p.y[b] - ya;
-            const float dz = p.z[b] - za;
             const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
             const float g = std::max(b < a ? d - p.radius[b] - ra : d - ra - p.radius[b], 0.0f);
             if (g < gaps[b])
             {
                 gaps[b] = g;
-                steps[b] = s;
+                times[b] = t;
             }
         }
     }
 
-    /** The smallest gap of the pair a < b and the first step it was found at (ties keep the earlier step). */
-    std::pair<float, std::uint32_t> best(std::size_t a, std::size_t b) const
+    /** The smallest gap of the pair a < b and the first time it was found at (ties keep the earlier time). */
+    std::pair<float, double> best(std::size_t a, std::size_t b) const
     {
         const float fromA = gap_[a * count_ + b];
         const float fromB = gap_[b * count_ + a];
-        const std::uint32_t stepA = step_[a * count_ + b];
-        const std::uint32_t stepB = step_[b * count_ + a];
+        const double timeA = time_[a * count_ + b];
+        const double timeB = time_[b * count_ + a];
         if (fromA < fromB)
-            return {fromA, stepA};
+            return {fromA, timeA};
         if (fromB < fromA)
-            return {fromB, stepB};
-        return {fromA, std::min(stepA, stepB)};
+            return {fromB, timeB};
+        return {fromA, std::min(timeA, timeB)};
     }
 
   private:
     std::size_t count_;
     std::vector<float> gap_;
-    std::vector<std::uint32_t> step_;
-    std::vector<std::uint32_t> candidate_;
+    std::vector<double> time_;
 };
 } // namespace
 
@@ -136,33 +130,35 @@ std::vector<ObjectProximity> findObjectProximities(const SpatialAnalysis& analys
                                                    const ProximityBudget& budget)
 {
     const std::size_t count = proximityTrackCount(analysis, budget);
-    const std::vector<double> times = allKeyframeTimes(analysis);
-    if (count < 2 || times.empty() || times.size() > std::numeric_limits<std::uint32_t>::max())
+    if (count < 2)
         return {};
 
-    const std::span<const ObjectTrack> tracks(analysis.objects.data(), count);
+    // The sweep runs over every track, so that the pairs kept are measured at the programme's own times.
+    const std::span<const ObjectTrack> tracks(analysis.objects);
     KeyframeCursors cursors(tracks);
     Positions positions(count);
     GapTable table(count);
     std::vector<std::size_t> moved;
-    for (std::size_t s = 0; s < times.size(); ++s)
-    {
-        // Every track that moves at this time takes its new position before any pair is measured.
-        moved.clear();
-        for (const std::size_t i : cursors.advance(times[s]))
-            if (positions.move(i, tracks[i].keyframes[cursors.current(i) - 1]))
-                moved.push_back(i);
-        for (const std::size_t i : moved)
-            table.measure(positions, i, static_cast<std::uint32_t>(s));
-    }
+    sweepKeyframeTimes(tracks, cursors,
+                       [&](double t, std::span<const std::size_t> changed)
+                       {
+                           // Every track that moves at this time takes its new position before any pair is
+                           // measured.
+                           moved.clear();
+                           for (const std::size_t i : changed)
+                               if (i < count && positions.move(i, tracks[i].keyframes[cursors.current(i) - 1]))
+                                   moved.push_back(i);
+                           for (const std::size_t i : moved)
+                               table.measure(positions, i, t);
+                       });
 
     std::vector<ObjectProximity> result;
     for (std::size_t a = 0; a < count; ++a)
         for (std::size_t b = a + 1; b < count; ++b)
         {
-            const auto [gap, step] = table.best(a, b);
+            const auto [gap, time] = table.best(a, b);
             if (gap < noGap)
-                result.push_back({tracks[a].name, tracks[b].name, gap, times[step], threshold > gap});
+                result.push_back({tracks[a].name, tracks[b].name, gap, time, threshold > gap});
         }
     std::stable_sort(result.begin(), result.end(),
                      [](const ObjectProximity& l, const ObjectProximity& r) { return l.gap < r.gap; });

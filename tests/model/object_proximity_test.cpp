@@ -235,6 +235,10 @@ TEST(FindObjectProximities, EdgeCases)
          {{"A", "B", 0.5f, 1.0 - 0.5e-9, false},
           {"B", "C", 4.5f, 1.0 - 0.5e-9, false},
           {"A", "C", 5.0f, 1.0 - 0.5e-9, false}}},
+        {"a track out of time order (not one that the build makes) is swept over every time",
+         {track("A", {at(0, 0), at(2, 0.5f)}), track("B", {at(3, 3), at(1.0 - 0.5e-9, 1), at(1.0, 2)})},
+         0.1f,
+         {{"A", "B", 1.5f, 3.0, false}}},
         {"a position that is not a number leaves its pairs out",
          {track("A", {at(0, 0)}), track("B", {at(0, std::nanf(""))}), track("C", {at(0, 1)})},
          0.1f,
@@ -257,6 +261,20 @@ TEST(FindObjectProximities, SameResultsAsMeasuringEveryPairAtEveryTime)
         const SpatialAnalysis analysis = randomAnalysis(random);
         SCOPED_TRACE("run " + std::to_string(run));
         ASSERT_EQ(findObjectProximities(analysis, 0.1f), everyPairAtEveryTime(analysis, 0.1f));
+
+        // The counts come at the same times, found by the sweep itself.
+        const std::vector<double> times = allKeyframeTimes(analysis);
+        const std::vector<ActiveObjectCount> counts = activeObjectCounts(analysis);
+        ASSERT_EQ(counts.size(), times.size());
+        for (std::size_t i = 0; i < times.size(); ++i)
+        {
+            int started = 0;
+            for (const auto& t : analysis.objects)
+                started += std::any_of(t.keyframes.begin(), t.keyframes.end(),
+                                       [&](const ObjectKeyframe& k) { return !k.glitch && k.time <= times[i] + 1e-9; });
+            ASSERT_EQ(counts[i].time, times[i]);
+            ASSERT_EQ(counts[i].count, started) << "at " << times[i];
+        }
     }
 }
 
