@@ -38,7 +38,7 @@ struct ProximityBudget
     /** At most this many object tracks are paired (130816 pairs). */
     std::size_t maxTracks = 512;
     /** At most this many gap measurements, counted as keyframes x (tracks - 1). */
-    std::uint64_t maxMeasurements = 4'000'000'000;
+    std::uint64_t maxMeasurements = std::uint64_t{1} << 31;
 };
 
 /** The number of leading object tracks that `findObjectProximities` pairs within the budget. */

@@ -2,12 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace quillon;
+
+namespace
+{
+/** Allocations made by this program so far: `stateAt` runs on the audio thread and must make none. */
+std::atomic<long> allocations{0};
+
+void* allocate(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -227,6 +274,24 @@ TEST(ObjectTrackStateAt, InterpolationAndTolerance)
     }
     ObjectKeyframe out;
     EXPECT_FALSE(ObjectTrack{}.stateAt(0.0, out));
+}
+
+TEST(ObjectTrackStateAt, MakesNoAllocation)
+{
+    std::vector<std::pair<double, float>> keyframes;
+    for (int i = 0; i < 1000; ++i)
+        keyframes.emplace_back(i * 0.05, static_cast<float>(i % 7));
+    ObjectTrack track = trackOf(keyframes);
+    for (auto& keyframe : track.keyframes)
+        keyframe.interpolationLength = 0.05;
+    ObjectKeyframe out;
+    float sum = 0.0f;
+    const long before = allocations.load();
+    for (int i = -10; i < 60000; ++i)
+        if (track.stateAt(i * 0.001, out))
+            sum += out.x;
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_GT(sum, 0.0f);
 }
 
 TEST(ObjectTrackMarkGlitches, SpikesThatComeBack)
