@@ -72,8 +72,8 @@ struct ObjectTrack
 
 /** How many keyframes after a base keyframe the spike search looks at, at most. Bounds the marking of a
     hostile track (thousands of keyframes within the window, each jumping away) to linear time; only tracks
-    with more keyframes than this within one window are affected. */
-inline constexpr std::size_t maxGlitchLookahead = 256;
+    with more keyframes than this within one 0.1 s window (blocks shorter than about 1.5 ms) are affected. */
+inline constexpr std::size_t maxGlitchLookahead = 64;
 
 /** The keyframe of an Objects block, timed by the block's rtime alone (0 without one): its position (cartesian
     as given, Z 0 when absent; polar turned cartesian with distance 1 when absent), gain (linear), width,
