@@ -103,8 +103,9 @@ void BM_AllKeyframeTimes(benchmark::State& state)
     }
 }
 
-// The whole build on 10, 30 and 90 minutes (90 minutes: about 12.7 million blocks, some 3.5 GB for the
-// document and the record together), then its two sweeps alone on 30 minutes.
+// The whole build on 10, 30 and 90 minutes (90 minutes: about 12.7 million blocks, some 3 GB for the
+// document and the record together), then the proximity sweep, the time list and the activity sweep alone on
+// 30 minutes.
 BENCHMARK(BM_BuildSpatialAnalysis)->Arg(10)->Arg(30)->Arg(90)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FindObjectProximities)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_AllKeyframeTimes)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
