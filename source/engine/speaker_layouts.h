@@ -27,6 +27,12 @@ struct SpeakerLayout
 
     /** Number of speakers (the layout's channel count). */
     int speakerCount() const { return static_cast<int>(speakers.size()); }
+
+    /** The distance-panning gains of a source at (x, y, z), one per speaker into `gains`: each speaker's
+        gain falls by rolloffDb per doubling of its distance to the source, blur keeps a source standing on
+        a speaker finite and spreads it slightly onto the neighbours; the gains have unit power and the LFE
+        gets none. Every renderer passes blur 0.12. */
+    void distanceGains(float x, float y, float z, float* gains, float rolloffDb, float blur) const noexcept;
 };
 
 /** One monitoring output the user can pick: a speaker layout, or the binaural headphone output that
