@@ -1,0 +1,129 @@
+#include "engine/routing_plan.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace quillon;
+
+namespace
+{
+constexpr std::int32_t speakerKind = 0, lfeKind = 1, objectKind = 2, unrecognisedKind = 3;
+
+OutputChoice choiceNamed(const std::string& label)
+{
+    for (const OutputChoice& choice : outputChoices())
+        if (choice.label == label)
+            return choice;
+    ADD_FAILURE() << label;
+    return {};
+}
+
+RouteEntry entry(std::int32_t track, std::int32_t speaker, std::int32_t object, float x = 0, float y = 1, float z = 0,
+                 bool dropped = false)
+{
+    return RouteEntry{track, speaker, object, x, y, z, dropped};
+}
+
+/** A geometry of objects A (two channels), B (one) and a bed side-surround pair. */
+RoutingGeometry geometry()
+{
+    RoutingGeometry g;
+    g.objectIds = {"AO_A", "AO_B", "AO_A"};
+    g.speakers = {{"Lss", -1, 0, 0}, {"Rss", 1, 0, 0}, {"Lss", 5, 5, 5}};
+    return g;
+}
+} // namespace
+
+TEST(RoutingPlan, RoutesEveryKindOfTrack)
+{
+    const RoutingGeometry programme = geometry();
+    struct Case
+    {
+        const char* what;
+        std::vector<RoutingTrack> tracks;
+        const RoutingGeometry* geometry;
+        const char* output;
+        std::vector<RouteEntry> expected;
+    };
+    const std::vector<Case> cases = {
+        {"bed speakers go to their own speaker",
+         {{0, speakerKind, "L", ""}, {1, speakerKind, "Rtr", ""}},
+         &programme,
+         "7.1.4",
+         {entry(0, 0, -1), entry(1, 11, -1)}},
+        {"a speaker the layout lacks is panned from its bed position (the first of that label)",
+         {{4, speakerKind, "Lss", ""}},
+         &programme,
+         "5.1",
+         {entry(4, -1, -1, -1, 0, 0)}},
+        {"without a position, or without geometry, from front centre",
+         {{4, speakerKind, "Ltf", ""}, {5, speakerKind, "Lss", ""}},
+         nullptr,
+         "5.1",
+         {entry(4, -1, -1), entry(5, -1, -1)}},
+        {"the LFE goes to the layout's LFE", {{3, lfeKind, "LFE", ""}}, &programme, "5.1", {entry(3, 3, -1)}},
+        {"the LFE is dropped on Stereo",
+         {{3, lfeKind, "LFE", ""}},
+         &programme,
+         "Stereo",
+         {entry(3, -1, -1, 0, 1, 0, true)}},
+        {"rows of one object take its channels in order; a row too many is panned from front centre",
+         {{0, objectKind, "A", "AO_A"},
+          {1, objectKind, "B", "AO_B"},
+          {2, objectKind, "A", "AO_A"},
+          {3, objectKind, "A", "AO_A"}},
+         &programme,
+         "7.1.4",
+         {entry(0, -1, 0), entry(1, -1, 1), entry(2, -1, 2), entry(3, -1, -1)}},
+        {"objects are not found without geometry",
+         {{0, objectKind, "A", "AO_A"}, {1, objectKind, "X", "AO_X"}},
+         nullptr,
+         "7.1.4",
+         {entry(0, -1, -1), entry(1, -1, -1)}},
+        {"unrecognised tracks go to the speaker of their index, never the LFE nor beyond the layout",
+         {{0, unrecognisedKind, "Track 1", ""},
+          {3, unrecognisedKind, "Track 4", ""},
+          {5, unrecognisedKind, "Track 6", ""},
+          {6, unrecognisedKind, "Track 7", ""}},
+         &programme,
+         "5.1",
+         {entry(0, 0, -1), entry(3, -1, -1), entry(5, 5, -1), entry(6, -1, -1)}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(routeTracks(c.tracks, c.geometry, choiceNamed(c.output)), c.expected) << c.what;
+}
+
+TEST(RoutingPlan, BinauralRoutesOntoItsVirtualSpeakers)
+{
+    const std::vector<RouteEntry> entries =
+        routeTracks({{0, speakerKind, "Ltf", ""}, {1, lfeKind, "LFE", ""}}, nullptr, outputChoices()[0]);
+    EXPECT_EQ(entries, (std::vector<RouteEntry>{entry(0, 8, -1), entry(1, 3, -1)}));
+}
+
+TEST(RoutingPlan, ObjectChannelTracksNameTheFirstTrackOfEachChannel)
+{
+    const RoutingGeometry programme = geometry();
+    const std::vector<RoutingTrack> tracks = {{0, speakerKind, "L", ""},
+                                              {7, objectKind, "A", "AO_A"},
+                                              {8, objectKind, "A", "AO_A"},
+                                              {9, objectKind, "B", "AO_B"}};
+    EXPECT_EQ(objectChannelTracks(tracks, &programme), (std::vector<std::int32_t>{7, 9, 8}));
+    EXPECT_EQ(objectChannelTracks({}, &programme), (std::vector<std::int32_t>{-1, -1, -1}));
+    EXPECT_TRUE(objectChannelTracks(tracks, nullptr).empty());
+}
+
+TEST(RoutingPlan, ObjectChannelPickerCountsUsesPerId)
+{
+    const std::vector<std::string> ids = {"AO_1", "AO_2", "AO_1", "AO_1"};
+    ObjectChannelPicker picker;
+    EXPECT_EQ(picker.objectIndexFor("AO_1", ids), 0);
+    EXPECT_EQ(picker.objectIndexFor("AO_2", ids), 1);
+    EXPECT_EQ(picker.objectIndexFor("AO_1", ids), 2);
+    EXPECT_EQ(picker.objectIndexFor("ao_1", ids), -1) << "IDs match byte for byte";
+    EXPECT_EQ(picker.objectIndexFor("AO_1", ids), 3);
+    EXPECT_EQ(picker.objectIndexFor("AO_1", ids), -1);
+    EXPECT_EQ(picker.objectIndexFor("AO_2", ids), -1);
+    EXPECT_EQ(picker.objectIndexFor("AO_1", {}), -1);
+}
