@@ -6,6 +6,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/wide_variants.h"
+
 namespace quillon
 {
 namespace
@@ -103,14 +105,6 @@ inline void addLanes(float* p, Lanes v) noexcept
     v += loadLanes(p);
     std::memcpy(p, &v, sizeof v);
 }
-
-#if defined(__x86_64__) && defined(__ELF__)
-// Chosen once at load time: wide registers where the processor has them. No fused multiply-add, so every
-// variant gives the same sums, sample for sample.
-#define QUILLON_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
-#else
-#define QUILLON_WIDE_VARIANTS
-#endif
 
 /** The convolution of one speaker for both ears: the sums of convolvePairPlain, computed for two vectors of
     outputs at a time while the taps run, so that each output keeps the same summation order. */
