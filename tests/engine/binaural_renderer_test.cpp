@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/speaker_feeds.h"
 #include "support/test_hrtf_set.h"
 
 using namespace quillon;
@@ -17,17 +18,7 @@ namespace
 {
 constexpr float kMinus3Db = 0.70710677f;
 
-/** Feeds of a layout, one buffer per speaker, all zero. */
-struct Feeds
-{
-    Feeds(int speakers, int frames) : buffers(static_cast<size_t>(speakers), std::vector<float>(frames, 0.0f))
-    {
-        for (auto& buffer : buffers)
-            pointers.push_back(buffer.data());
-    }
-    std::vector<std::vector<float>> buffers;
-    std::vector<const float*> pointers;
-};
+using Feeds = quillon::testing::SpeakerFeeds;
 
 struct Ears
 {

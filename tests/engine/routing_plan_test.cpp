@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/output_choice_labelled.h"
+
 using namespace quillon;
 
 namespace
@@ -13,11 +15,7 @@ constexpr std::int32_t speakerKind = 0, lfeKind = 1, objectKind = 2, unrecognise
 
 OutputChoice choiceNamed(const std::string& label)
 {
-    for (const OutputChoice& choice : outputChoices())
-        if (choice.label == label)
-            return choice;
-    ADD_FAILURE() << label;
-    return {};
+    return quillon::testing::outputChoiceLabelled(label);
 }
 
 RouteEntry entry(std::int32_t track, std::int32_t speaker, std::int32_t object, float x = 0, float y = 1, float z = 0,
