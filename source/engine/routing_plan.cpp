@@ -4,13 +4,6 @@
 
 namespace quillon
 {
-namespace
-{
-constexpr std::int32_t kindSpeaker = 0;
-constexpr std::int32_t kindLfe = 1;
-constexpr std::int32_t kindObject = 2;
-} // namespace
-
 std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, const std::vector<std::string>& objectIds)
 {
     auto met = std::find(idsMet.begin(), idsMet.end(), objectId);
@@ -36,20 +29,20 @@ std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, co
     return -1;
 }
 
-std::vector<RouteEntry> routeTracks(const std::vector<RoutingTrack>& tracks, const RoutingGeometry* geometry,
+std::vector<RouteEntry> routeTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry,
                                     const OutputChoice& output)
 {
     const SpeakerLayout& layout = output.layout;
     ObjectChannelPicker picker;
     std::vector<RouteEntry> entries;
     entries.reserve(tracks.size());
-    for (const RoutingTrack& track : tracks)
+    for (const TrackRow& track : tracks)
     {
         RouteEntry entry;
         entry.track = track.index;
         switch (track.kind)
         {
-        case kindSpeaker:
+        case TrackKind::speaker:
             entry.speaker = layout.indexOf(track.name);
             if (entry.speaker < 0 && geometry != nullptr)
             {
@@ -64,11 +57,11 @@ std::vector<RouteEntry> routeTracks(const std::vector<RoutingTrack>& tracks, con
                 }
             }
             break;
-        case kindLfe:
+        case TrackKind::lfe:
             entry.speaker = layout.indexOf("LFE");
             entry.dropped = entry.speaker < 0;
             break;
-        case kindObject:
+        case TrackKind::object:
             if (geometry != nullptr)
                 entry.object = picker.objectIndexFor(track.objectId, geometry->objectIds);
             break;
@@ -85,7 +78,7 @@ std::vector<RouteEntry> routeTracks(const std::vector<RoutingTrack>& tracks, con
     return entries;
 }
 
-std::vector<std::int32_t> objectChannelTracks(const std::vector<RoutingTrack>& tracks, const RoutingGeometry* geometry)
+std::vector<std::int32_t> objectChannelTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry)
 {
     if (geometry == nullptr)
         return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/speaker_layouts.h"
+#include "model/track_table.h"
 
 namespace quillon
 {
@@ -33,15 +34,6 @@ struct RoutingPlan
     std::vector<RouteEntry> entries;
     /** The programme's geometry, whose object channels the entries' object indices name; may be null. */
     std::shared_ptr<const SpatialAnalysis> spatial;
-};
-
-/** One track as the routing reads it from its row of the track table. */
-struct RoutingTrack
-{
-    std::int32_t index = 0;
-    std::int32_t kind = 3; ///< 0 speaker, 1 LFE, 2 object, 3 not recognised.
-    std::string name;      ///< Speaker label of a speaker track.
-    std::string objectId;  ///< ID of the audioObject that holds the track.
 };
 
 /** A bed speaker of the programme at its position, by label. */
@@ -80,11 +72,11 @@ class ObjectChannelPicker
     LFE (dropped without one), object tracks to their object channel, unrecognised tracks to the speaker of
     their own index unless it is beyond the layout or the LFE. A route without speaker or object is panned
     from its position. geometry may be null (no object is then found). */
-std::vector<RouteEntry> routeTracks(const std::vector<RoutingTrack>& tracks, const RoutingGeometry* geometry,
+std::vector<RouteEntry> routeTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry,
                                     const OutputChoice& output);
 
 /** For each object channel of the geometry, the first file channel routed to it (on the "Stereo" output), or
     -1; empty without geometry. The timeline solos and mutes objects through it. */
-std::vector<std::int32_t> objectChannelTracks(const std::vector<RoutingTrack>& tracks, const RoutingGeometry* geometry);
+std::vector<std::int32_t> objectChannelTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry);
 
 } // namespace quillon

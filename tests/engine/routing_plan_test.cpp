@@ -11,7 +11,8 @@ using namespace quillon;
 
 namespace
 {
-constexpr std::int32_t speakerKind = 0, lfeKind = 1, objectKind = 2, unrecognisedKind = 3;
+constexpr TrackKind speakerKind = TrackKind::speaker, lfeKind = TrackKind::lfe, objectKind = TrackKind::object,
+                    unrecognisedKind = TrackKind::unrecognised;
 
 OutputChoice choiceNamed(const std::string& label)
 {
@@ -40,7 +41,7 @@ TEST(RoutingPlan, RoutesEveryKindOfTrack)
     struct Case
     {
         const char* what;
-        std::vector<RoutingTrack> tracks;
+        std::vector<TrackRow> tracks;
         const RoutingGeometry* geometry;
         const char* output;
         std::vector<RouteEntry> expected;
@@ -103,10 +104,10 @@ TEST(RoutingPlan, BinauralRoutesOntoItsVirtualSpeakers)
 TEST(RoutingPlan, ObjectChannelTracksNameTheFirstTrackOfEachChannel)
 {
     const RoutingGeometry programme = geometry();
-    const std::vector<RoutingTrack> tracks = {{0, speakerKind, "L", ""},
-                                              {7, objectKind, "A", "AO_A"},
-                                              {8, objectKind, "A", "AO_A"},
-                                              {9, objectKind, "B", "AO_B"}};
+    const std::vector<TrackRow> tracks = {{0, speakerKind, "L", ""},
+                                          {7, objectKind, "A", "AO_A"},
+                                          {8, objectKind, "A", "AO_A"},
+                                          {9, objectKind, "B", "AO_B"}};
     EXPECT_EQ(objectChannelTracks(tracks, &programme), (std::vector<std::int32_t>{7, 9, 8}));
     EXPECT_EQ(objectChannelTracks({}, &programme), (std::vector<std::int32_t>{-1, -1, -1}));
     EXPECT_TRUE(objectChannelTracks(tracks, nullptr).empty());
