@@ -84,33 +84,17 @@ void convolvePairPlain(const float* history, const float* irLeft, const float* i
     }
 }
 
-#if defined(__GNUC__)
-// The vector helpers below are internal and inlined: their argument passing concerns no interface.
+#if defined(QUILLON_HAS_LANES)
+// Vectors pass between inlined helpers only: no interface's calling convention is concerned.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-/** Eight floats in vector registers (two halves where the target has only 16-byte registers). */
-typedef float Lanes __attribute__((vector_size(32)));
-constexpr int laneCount = 8;
-
-inline Lanes loadLanes(const float* p) noexcept
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void addLanes(float* p, Lanes v) noexcept
-{
-    v += loadLanes(p);
-    std::memcpy(p, &v, sizeof v);
-}
 
 /** The convolution of one speaker for both ears: the sums of convolvePairPlain, computed for two vectors of
     outputs at a time while the taps run, so that each output keeps the same summation order. */
 QUILLON_WIDE_VARIANTS void convolvePair(const float* history, const float* irLeft, const float* irRight, int taps,
                                         int n, float* left, float* right) noexcept
 {
+    using namespace lanes;
     constexpr int tile = 2 * laneCount;
     int l = 0;
     for (; l + tile <= n; l += tile)
@@ -119,8 +103,8 @@ QUILLON_WIDE_VARIANTS void convolvePair(const float* history, const float* irLef
         const float* h = history + l;
         for (int t = 0; t < taps; ++t)
         {
-            const Lanes h0 = loadLanes(h + t);
-            const Lanes h1 = loadLanes(h + t + laneCount);
+            const Lanes h0 = load(h + t);
+            const Lanes h1 = load(h + t + laneCount);
             const float a = irLeft[t];
             const float b = irRight[t];
             left0 += a * h0;
@@ -128,10 +112,10 @@ QUILLON_WIDE_VARIANTS void convolvePair(const float* history, const float* irLef
             right0 += b * h0;
             right1 += b * h1;
         }
-        addLanes(left + l, left0);
-        addLanes(left + l + laneCount, left1);
-        addLanes(right + l, right0);
-        addLanes(right + l + laneCount, right1);
+        addTo(left + l, left0);
+        addTo(left + l + laneCount, left1);
+        addTo(right + l, right0);
+        addTo(right + l + laneCount, right1);
     }
     convolvePairPlain(history + l, irLeft, irRight, taps, n - l, left + l, right + l);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 /** Marks a hot numeric function to be compiled twice, for the baseline processor and for one with wide
     (AVX2) vector registers, the variant being chosen once at load time. No fused multiply-add is enabled,
     so both variants give the same results, sample for sample. Only where the toolchain supports it (GCC or
@@ -8,4 +10,42 @@
 #define QUILLON_WIDE_VARIANTS __attribute__((target_clones("avx2", "default")))
 #else
 #define QUILLON_WIDE_VARIANTS
+#endif
+
+#if defined(__GNUC__)
+/** Eight floats in vector registers (two halves where the processor has only 16-byte registers): the hot loops
+    of the renderers are written with them. */
+#define QUILLON_HAS_LANES 1
+
+namespace quillon::lanes
+{
+// Internal and inlined helpers: how they pass vectors concerns no interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float Lanes __attribute__((vector_size(32)));
+inline constexpr int laneCount = 8;
+
+/** The eight floats from p (no alignment needed). */
+inline Lanes load(const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+/** Stores eight floats at p (no alignment needed). */
+inline void store(float* p, Lanes v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+/** Adds eight floats to those at p. */
+inline void addTo(float* p, Lanes v) noexcept
+{
+    store(p, load(p) + v);
+}
+
+#pragma GCC diagnostic pop
+} // namespace quillon::lanes
 #endif
