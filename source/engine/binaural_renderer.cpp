@@ -6,6 +6,7 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/denormal_guard.h"
 #include "engine/wide_variants.h"
 
 namespace quillon
@@ -234,6 +235,7 @@ void BinauralRenderer::process(const float* const* feeds, int speakerCount, int 
     if (feeds == nullptr)
         speakerCount = 0;
     speakerCount = std::max(0, speakerCount);
+    const DenormalGuard flushDenormals;
     if (useHrir)
         processHrir(feeds, speakerCount, numSamples, left, right);
     else

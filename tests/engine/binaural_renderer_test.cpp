@@ -264,7 +264,7 @@ TEST(BinauralRenderer, ASilentFeedStopsCostingConvolution)
         feeds.buffers[0][5] = 0.0f;
     }
     EXPECT_EQ(perChunk, (std::vector<std::uint64_t>{11, 11, 1, 0, 0, 0}));
-    // The tail of the equaliser decays, but no convolution output remains.
+    // No convolution output remains; what is left is the equaliser's tail, far below any audible level.
     for (int chunk = 0; chunk < 200; ++chunk)
         run();
     for (int i = 0; i < blockSize; ++i)
@@ -337,4 +337,26 @@ TEST(BinauralRenderer, WithoutAnLfeInReachNoLowPassSignalIsAdded)
             EXPECT_EQ(ears.right[static_cast<size_t>(i)], 0.0f) << c.layout;
         }
     }
+}
+
+// The model's recursive filters would otherwise settle into subnormal numbers after a sound, at many times the
+// normal cost per sample; the caller's floating-point mode is left as it was.
+TEST(BinauralModel, ASoundDiesAwayToExactSilence)
+{
+    const SpeakerLayout layout = findSpeakerLayout("7.1.4");
+    BinauralRenderer renderer;
+    renderer.prepare(48000.0, layout, 512);
+    Feeds feeds(12, 512);
+    feeds.buffers[0][0] = 1.0f;
+    feeds.buffers[3][0] = 1.0f; // the LFE's low-pass too
+    Ears ears(512);
+    renderer.process(feeds.pointers.data(), 12, 512, ears.left.data(), ears.right.data());
+    feeds.buffers[0][0] = feeds.buffers[3][0] = 0.0f;
+    for (int block = 0; block < 400; ++block)
+        renderer.process(feeds.pointers.data(), 12, 512, ears.left.data(), ears.right.data());
+    EXPECT_EQ(ears.left, std::vector<float>(512, 0.0f));
+    EXPECT_EQ(ears.right, std::vector<float>(512, 0.0f));
+
+    volatile float tiny = 1e-39f; // subnormal: still representable outside the renderer
+    EXPECT_NE(tiny * 1.0f, 0.0f);
 }
