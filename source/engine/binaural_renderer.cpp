@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/denormal_guard.h"
+#include "engine/peaking_eq.h"
 #include "engine/wide_variants.h"
 
 namespace quillon
@@ -17,7 +18,8 @@ namespace
 constexpr float outputGainScale = 0.70710677f;
 /** Head radius over the speed of sound, in seconds (1 / 3920 s). */
 constexpr double headRadiusSeconds = 1.0 / 3920.0;
-constexpr float lfeCutoffHz = 120.0f;
+constexpr double lfeCutoffHz = 120.0;
+constexpr double lfeQ = 0.70710678118654752; // 1 / sqrt 2
 constexpr std::int32_t silentRunLimit = 1 << 30;
 
 struct UnitVector
@@ -192,7 +194,7 @@ void BinauralRenderer::prepare(double sampleRate, const SpeakerLayout& layout, i
             lfeIndex = k;
             break;
         }
-    lfeLowPass = designLfeLowPass(fs, lfeCutoffHz);
+    lfeLowPass = FloatBiquad::from(designLowPassBiquad(fs, lfeCutoffHz, lfeQ));
     lfeState = {};
 
     // Spherical-head model, kept on both paths.
@@ -213,15 +215,15 @@ void BinauralRenderer::prepare(double sampleRate, const SpeakerLayout& layout, i
     // Fixed equalisation.
     if (useHrir)
     {
-        eq1 = BiquadCoefficients{};
-        eq2 = designPeakingEq(fs, 650.0, -4.0, 0.5);
+        eq1 = FloatBiquad{};
+        eq2 = FloatBiquad::from(designPeakingEq(fs, 650.0, -4.0, 0.5));
     }
     else
     {
-        eq1 = designPeakingEq(fs, 3500.0, 3.0, 0.8);
-        eq2 = designPeakingEq(fs, 600.0, -3.0, 0.6);
+        eq1 = FloatBiquad::from(designPeakingEq(fs, 3500.0, 3.0, 0.8));
+        eq2 = FloatBiquad::from(designPeakingEq(fs, 600.0, -3.0, 0.6));
     }
-    eq1Left = eq1Right = eq2Left = eq2Right = BiquadStates{};
+    eq1Left = eq1Right = eq2Left = eq2Right = FloatBiquadState{};
 
     writePos = 0;
     delayLines.assign(static_cast<size_t>(speakers) * delayLineLength, 0.0f);

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/float_biquad.h"
 #include "engine/hrtf_set.h"
-#include "engine/peaking_eq.h"
 #include "engine/speaker_layouts.h"
 
 namespace quillon
@@ -84,10 +84,10 @@ class BinauralRenderer
     std::vector<SpeakerModel> modelSpeakers;
     std::vector<float> delayLines; ///< One ring of delayLineLength samples per speaker.
     int writePos = 0;
-    BiquadCoefficients eq1, eq2;
-    BiquadStates eq1Left, eq1Right, eq2Left, eq2Right;
-    BiquadCoefficients lfeLowPass;
-    BiquadStates lfeState;
+    FloatBiquad eq1, eq2;
+    FloatBiquadState eq1Left, eq1Right, eq2Left, eq2Right;
+    FloatBiquad lfeLowPass;
+    FloatBiquadState lfeState;
     int lfeIndex = -1;
     std::shared_ptr<const HrtfSet> hrtf;
     bool useHrir = false;

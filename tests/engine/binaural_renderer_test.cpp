@@ -1,7 +1,9 @@
 #include "engine/binaural_renderer.h"
 
+#include "engine/eq_design.h"
+#include "engine/peaking_eq.h"
+
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -26,14 +28,6 @@ struct Ears
     std::vector<float> left, right;
 };
 
-double responseDb(const BiquadCoefficients& c, double frequency, double rate)
-{
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * std::numbers::pi * frequency / rate);
-    const std::complex<double> z2 = z1 * z1;
-    const auto h =
-        (double(c.b0) + double(c.b1) * z1 + double(c.b2) * z2) / (1.0 + double(c.a1) * z1 + double(c.a2) * z2);
-    return 20.0 * std::log10(std::abs(h));
-}
 } // namespace
 
 TEST(PeakingEq, GivesItsGainAtTheCentreAndNoneFarAway)
@@ -45,17 +39,17 @@ TEST(PeakingEq, GivesItsGainAtTheCentreAndNoneFarAway)
     for (const Case c :
          {Case{48000, 3500, 3, 0.8}, Case{48000, 600, -3, 0.6}, Case{44100, 650, -4, 0.5}, Case{96000, 1000, 12, 2}})
     {
-        const BiquadCoefficients eq = designPeakingEq(c.rate, c.frequency, c.gainDb, c.q);
-        EXPECT_NEAR(responseDb(eq, c.frequency, c.rate), c.gainDb, 1e-3) << c.frequency;
-        EXPECT_NEAR(responseDb(eq, 5.0, c.rate), 0.0, 0.05) << c.frequency;
-        EXPECT_FLOAT_EQ(eq.b1, eq.a1);
+        const Biquad eq = designPeakingEq(c.rate, c.frequency, c.gainDb, c.q);
+        EXPECT_NEAR(biquadResponseAt(eq, c.frequency, c.rate), c.gainDb, 1e-6) << c.frequency;
+        EXPECT_NEAR(biquadResponseAt(eq, 5.0, c.rate), 0.0, 0.05) << c.frequency;
+        EXPECT_EQ(eq.b1, eq.a1);
     }
     // 0 dB is the identity; a frequency above 0.45 fs is held there.
-    const BiquadCoefficients flat = designPeakingEq(48000, 1000, 0, 0.7);
-    EXPECT_FLOAT_EQ(flat.b0, 1.0f);
-    EXPECT_FLOAT_EQ(flat.b2, flat.a2);
-    const BiquadCoefficients high = designPeakingEq(48000, 30000, 6, 1);
-    const BiquadCoefficients held = designPeakingEq(48000, 0.45 * 48000, 6, 1);
+    const Biquad flat = designPeakingEq(48000, 1000, 0, 0.7);
+    EXPECT_DOUBLE_EQ(flat.b0, 1.0);
+    EXPECT_DOUBLE_EQ(flat.b2, flat.a2);
+    const Biquad high = designPeakingEq(48000, 30000, 6, 1);
+    const Biquad held = designPeakingEq(48000, 0.45 * 48000, 6, 1);
     EXPECT_EQ(high.b0, held.b0);
     EXPECT_EQ(high.a2, held.a2);
 }
@@ -205,7 +199,7 @@ TEST(BinauralRenderer, AnImpulseThroughTheHrirPathGivesEachSpeakersPair)
     const SpeakerLayout layout = findSpeakerLayout("7.1.4");
     constexpr int irLength = 256, blockSize = 100, frames = 700, impulseAt = 150, callFrames = 350;
     const auto set = makeTestHrtfSet(48000.0, layout, irLength);
-    const BiquadCoefficients eq = designPeakingEq(48000.0, 650.0, -4.0, 0.5);
+    const FloatBiquad eq = FloatBiquad::from(designPeakingEq(48000.0, 650.0, -4.0, 0.5));
     for (int speaker = 0; speaker < layout.speakerCount(); ++speaker)
     {
         if (layout.speakers[static_cast<size_t>(speaker)].isLfe)
@@ -226,7 +220,7 @@ TEST(BinauralRenderer, AnImpulseThroughTheHrirPathGivesEachSpeakersPair)
             renderer.process(shifted.data(), 12, callFrames, ears.left.data() + start, ears.right.data() + start);
         }
         const HrirPair* pair = set->findHrirPair(layout.speakers[static_cast<size_t>(speaker)].name);
-        BiquadStates left, right;
+        FloatBiquadState left, right;
         for (int i = 0; i < frames; ++i)
         {
             const int t = i - impulseAt;
@@ -301,8 +295,8 @@ TEST(BinauralRenderer, TheLfeFollowsTheRampOfTheWholeBlock)
         Ears ears(frames);
         renderer.process(feeds.pointers.data(), 12, frames, ears.left.data(), ears.right.data());
 
-        const BiquadCoefficients lowPass = designLfeLowPass(48000.0, 120.0);
-        BiquadStates state;
+        const FloatBiquad lowPass = FloatBiquad::from(designLowPassBiquad(48000.0, 120.0, std::sqrt(0.5)));
+        FloatBiquadState state;
         for (int i = 0; i < frames; ++i)
         {
             const float w = runBiquad(lowPass, state, feeds.buffers[3][static_cast<size_t>(i)]);
