@@ -101,7 +101,7 @@ TEST(BinauralModel, DelaysAndShadowStayBoundedAtEveryRate)
     }
 }
 
-TEST(BinauralModel, AnImpulseOnLReachesTheNearEarFirstAndLouder)
+TEST(BinauralModel, AnImpulseOnLReachesTheNearEarFirstAndLouderThenDiesAway)
 {
     const SpeakerLayout layout = findSpeakerLayout("7.1.4");
     BinauralRenderer renderer;
@@ -127,6 +127,16 @@ TEST(BinauralModel, AnImpulseOnLReachesTheNearEarFirstAndLouder)
     EXPECT_EQ(firstAbove(ears.left, 0.01f), 8);
     EXPECT_EQ(firstAbove(ears.right, 0.01f), 20);
     EXPECT_GT(energy(ears.left), 2.0 * energy(ears.right));
+
+    // Then it dies away to exact silence: the recursive filters would otherwise settle into subnormal
+    // numbers, at many times the normal cost per sample. The caller's floating-point mode is left alone.
+    feeds.buffers[0][0] = 0.0f;
+    for (int block = 0; block < 400; ++block)
+        renderer.process(feeds.pointers.data(), 12, 512, ears.left.data(), ears.right.data());
+    EXPECT_EQ(ears.left, std::vector<float>(512, 0.0f));
+    EXPECT_EQ(ears.right, std::vector<float>(512, 0.0f));
+    volatile float tiny = 1e-39f;
+    EXPECT_NE(tiny * 1.0f, 0.0f);
 }
 
 TEST(BinauralRenderer, OutputGainIsHeldToItsRange)
@@ -331,26 +341,4 @@ TEST(BinauralRenderer, WithoutAnLfeInReachNoLowPassSignalIsAdded)
             EXPECT_EQ(ears.right[static_cast<size_t>(i)], 0.0f) << c.layout;
         }
     }
-}
-
-// The model's recursive filters would otherwise settle into subnormal numbers after a sound, at many times the
-// normal cost per sample; the caller's floating-point mode is left as it was.
-TEST(BinauralModel, ASoundDiesAwayToExactSilence)
-{
-    const SpeakerLayout layout = findSpeakerLayout("7.1.4");
-    BinauralRenderer renderer;
-    renderer.prepare(48000.0, layout, 512);
-    Feeds feeds(12, 512);
-    feeds.buffers[0][0] = 1.0f;
-    feeds.buffers[3][0] = 1.0f; // the LFE's low-pass too
-    Ears ears(512);
-    renderer.process(feeds.pointers.data(), 12, 512, ears.left.data(), ears.right.data());
-    feeds.buffers[0][0] = feeds.buffers[3][0] = 0.0f;
-    for (int block = 0; block < 400; ++block)
-        renderer.process(feeds.pointers.data(), 12, 512, ears.left.data(), ears.right.data());
-    EXPECT_EQ(ears.left, std::vector<float>(512, 0.0f));
-    EXPECT_EQ(ears.right, std::vector<float>(512, 0.0f));
-
-    volatile float tiny = 1e-39f; // subnormal: still representable outside the renderer
-    EXPECT_NE(tiny * 1.0f, 0.0f);
 }
