@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/audio_analysis.h"
+#include "model/spatial_analysis.h"
+
 namespace quillon
 {
-std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, const std::vector<std::string>& objectIds)
+std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, const std::vector<ObjectTrack>& objects)
 {
     auto met = std::find(idsMet.begin(), idsMet.end(), objectId);
     if (met == idsMet.end())
@@ -15,9 +18,9 @@ std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, co
     }
     std::int32_t& uses = useCounts[static_cast<size_t>(met - idsMet.begin())];
     std::int32_t rank = 0;
-    for (size_t i = 0; i < objectIds.size(); ++i)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
-        if (objectIds[i] != objectId)
+        if (objects[i].id != objectId)
             continue;
         if (rank == uses)
         {
@@ -29,26 +32,27 @@ std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, co
     return -1;
 }
 
-std::vector<RouteEntry> routeTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry,
-                                    const OutputChoice& output)
+RoutingPlan buildRoutingPlan(const AudioAnalysis& analysis, std::shared_ptr<const SpatialAnalysis> spatial,
+                             const OutputChoice& output)
 {
     const SpeakerLayout& layout = output.layout;
     ObjectChannelPicker picker;
-    std::vector<RouteEntry> entries;
-    entries.reserve(tracks.size());
-    for (const TrackRow& track : tracks)
+    RoutingPlan plan;
+    plan.fileChannelCount = analysis.channels;
+    plan.entries.reserve(analysis.tracks.size());
+    for (const TrackRow& row : analysis.tracks)
     {
         RouteEntry entry;
-        entry.track = track.index;
-        switch (track.kind)
+        entry.track = row.index;
+        switch (row.kind)
         {
         case TrackKind::speaker:
-            entry.speaker = layout.indexOf(track.name);
-            if (entry.speaker < 0 && geometry != nullptr)
+            entry.speaker = layout.indexOf(row.name);
+            if (entry.speaker < 0 && spatial)
             {
-                const auto& speakers = geometry->speakers;
+                const auto& speakers = spatial->speakers;
                 const auto found = std::find_if(speakers.begin(), speakers.end(),
-                                                [&](const RoutingSpeakerPosition& p) { return p.label == track.name; });
+                                                [&](const SpeakerPosition& p) { return p.label == row.name; });
                 if (found != speakers.end())
                 {
                     entry.x = found->x;
@@ -62,29 +66,29 @@ std::vector<RouteEntry> routeTracks(const std::vector<TrackRow>& tracks, const R
             entry.dropped = entry.speaker < 0;
             break;
         case TrackKind::object:
-            if (geometry != nullptr)
-                entry.object = picker.objectIndexFor(track.objectId, geometry->objectIds);
+            if (spatial)
+                entry.object = picker.objectIndexFor(row.objectId, spatial->objects);
             break;
         default:
-            // Unrecognised (HOA, Matrix, Binaural): straight to the speaker of the same index, as a
-            // documented limit of the listening render.
-            if (track.index >= 0 && track.index < layout.speakerCount() &&
-                !layout.speakers[static_cast<size_t>(track.index)].isLfe)
-                entry.speaker = track.index;
+            // A documented limit of the listening render: straight to the speaker of the same index.
+            if (row.index >= 0 && row.index < layout.speakerCount() &&
+                !layout.speakers[static_cast<size_t>(row.index)].isLfe)
+                entry.speaker = row.index;
             break;
         }
-        entries.push_back(entry);
+        plan.entries.push_back(entry);
     }
-    return entries;
+    plan.spatial = std::move(spatial);
+    return plan;
 }
 
-std::vector<std::int32_t> objectChannelTracks(const std::vector<TrackRow>& tracks, const RoutingGeometry* geometry)
+std::vector<std::int32_t> trackOutputMap(const AudioAnalysis& analysis,
+                                         const std::shared_ptr<const SpatialAnalysis>& spatial)
 {
-    if (geometry == nullptr)
+    if (!spatial)
         return {};
-    std::vector<std::int32_t> map(geometry->objectIds.size(), -1);
-    const OutputChoice stereo = outputChoices()[1];
-    for (const RouteEntry& entry : routeTracks(tracks, geometry, stereo))
+    std::vector<std::int32_t> map(spatial->objects.size(), -1);
+    for (const RouteEntry& entry : buildRoutingPlan(analysis, spatial, outputChoices()[1]).entries)
         if (entry.object >= 0 && static_cast<size_t>(entry.object) < map.size() &&
             map[static_cast<size_t>(entry.object)] == -1)
             map[static_cast<size_t>(entry.object)] = entry.track;
