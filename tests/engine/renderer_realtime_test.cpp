@@ -10,6 +10,9 @@
 
 #include "engine/binaural_renderer.h"
 #include "engine/builtin_hrir.h"
+#include "engine/renderer.h"
+#include "model/spatial_analysis.h"
+#include "support/speaker_feeds.h"
 #include "support/test_hrtf_set.h"
 
 namespace
@@ -47,16 +50,6 @@ template <typename Work> long allocationsDuring(Work&& work)
     return allocations.load() - before;
 }
 
-struct Feeds
-{
-    Feeds(int speakers, int frames) : buffers(static_cast<size_t>(speakers), std::vector<float>(frames, 0.1f))
-    {
-        for (auto& b : buffers)
-            pointers.push_back(b.data());
-    }
-    std::vector<std::vector<float>> buffers;
-    std::vector<const float*> pointers;
-};
 } // namespace
 
 TEST(RendererRealtime, TheCounterSeesAllocations)
@@ -85,7 +78,7 @@ TEST(RendererRealtime, BinauralProcessingAllocatesNothing)
         renderer.setHrtfSet(c.set);
         renderer.prepare(48000.0, layout, 256);
         EXPECT_EQ(renderer.usesHrir(), c.set != nullptr) << c.what;
-        Feeds feeds(12, 1000);
+        quillon::testing::SpeakerFeeds feeds(12, 1000, 0.1f);
         std::vector<float> left(1000), right(1000);
         EXPECT_EQ(allocationsDuring(
                       [&]
@@ -99,5 +92,61 @@ TEST(RendererRealtime, BinauralProcessingAllocatesNothing)
                       }),
                   0)
             << c.what;
+    }
+}
+
+TEST(RendererRealtime, ProgrammeProcessingAllocatesNothing)
+{
+    // A bed track, an LFE, a moving object, a muted object and a route panned from a fixed position.
+    auto spatial = std::make_shared<SpatialAnalysis>();
+    for (int o = 0; o < 2; ++o)
+    {
+        ObjectTrack track;
+        track.id = o == 0 ? "AO_1001" : "AO_1002";
+        track.muted = o == 1;
+        for (int k = 0; k < 50; ++k)
+        {
+            ObjectKeyframe keyframe;
+            keyframe.time = k * 0.01;
+            keyframe.x = static_cast<float>(k % 3) - 1.0f;
+            keyframe.y = 0.5f;
+            keyframe.interpolationLength = 0.01;
+            track.keyframes.push_back(keyframe);
+        }
+        spatial->objects.push_back(track);
+    }
+    RoutingPlan plan;
+    plan.fileChannelCount = 5;
+    plan.entries = {RouteEntry{0, 0, -1}, RouteEntry{1, 3, -1}, RouteEntry{2, -1, 0}, RouteEntry{3, -1, 1},
+                    RouteEntry{4, -1, -1, -1.0f, 0.0f, 0.0f}};
+    plan.spatial = spatial;
+    SoloMuteState soloMute;
+
+    for (const OutputChoice& output : outputChoices())
+    {
+        Renderer renderer;
+        if (output.binaural)
+            renderer.binaural().setHrtfSet(
+                loadBuiltinHrtfSet(48000.0, output.layout, HrtfLoadOptions{1, 1, -4.0f}).set);
+        renderer.prepare(48000.0, 256, plan, output);
+        renderer.setSoloMute(&soloMute);
+        std::vector<float> input(5 * 1000, 0.25f);
+        std::vector<std::vector<float>> outputs(40, std::vector<float>(1000));
+        std::vector<float*> pointers;
+        for (auto& channel : outputs)
+            pointers.push_back(channel.data());
+        EXPECT_EQ(allocationsDuring(
+                      [&]
+                      {
+                          for (int round = 0; round < 8; ++round)
+                          {
+                              soloMute.setTrack(round % 5, SoloMuteState::soloBit);
+                              soloMute.markChanged();
+                              renderer.process(input.data(), 5, 1000, round * 0.02, pointers.data(), 40);
+                              renderer.processChunk(input.data(), 5, 1, round * 0.02, pointers.data(), 2);
+                          }
+                      }),
+                  0)
+            << output.label;
     }
 }
