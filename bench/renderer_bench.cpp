@@ -1,11 +1,23 @@
+// Rendering cost of a large programme: a 7.1.4 bed plus 118 moving objects (130 tracks at 48 kHz), to the
+// 7.1.4 speakers and to binaural through the built-in HRIR set, on one core. The "x_realtime" counter says
+// how many times faster than real time each runs.
+
+#include <cmath>
+#include <memory>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/audio_analysis.h"
 #include "engine/binaural_renderer.h"
 #include "engine/builtin_hrir.h"
+#include "engine/renderer.h"
+#include "engine/routing_plan.h"
 #include "engine/speaker_layouts.h"
+#include "model/spatial_analysis.h"
 
 using namespace quillon;
 
@@ -13,8 +25,107 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
+constexpr int objectCount = 118;
+constexpr double programmeSeconds = 10.0;
+constexpr int programmeFrames = 48000; // one second of audio, looped over the programme's time
 
-void binauralOnly(benchmark::State& state)
+/** Objects circling the listener at different speeds and heights, a keyframe every 100 ms. */
+std::shared_ptr<const SpatialAnalysis> movingObjects()
+{
+    auto spatial = std::make_shared<SpatialAnalysis>();
+    for (int o = 0; o < objectCount; ++o)
+    {
+        ObjectTrack track;
+        track.id = "AO_" + std::to_string(1001 + o);
+        track.name = track.id;
+        const double speed = 0.2 + 0.05 * (o % 7);
+        const float height = static_cast<float>(o % 3) * 0.5f;
+        for (int k = 0; k <= static_cast<int>(programmeSeconds * 10); ++k)
+        {
+            ObjectKeyframe keyframe;
+            keyframe.time = k * 0.1;
+            const double angle = 2.0 * std::numbers::pi * (speed * keyframe.time + o / double(objectCount));
+            keyframe.x = static_cast<float>(std::sin(angle));
+            keyframe.y = static_cast<float>(std::cos(angle));
+            keyframe.z = height;
+            keyframe.interpolationLength = k == 0 ? 0.0 : 0.1;
+            track.keyframes.push_back(keyframe);
+        }
+        spatial->objects.push_back(std::move(track));
+    }
+    return spatial;
+}
+
+std::vector<TrackRow> programmeTracks()
+{
+    std::vector<TrackRow> tracks;
+    const auto add = [&](TrackKind kind, const std::string& name, const std::string& objectId)
+    {
+        TrackRow row;
+        row.index = static_cast<std::int32_t>(tracks.size());
+        row.kind = kind;
+        row.name = name;
+        row.objectId = objectId;
+        tracks.push_back(row);
+    };
+    for (const Speaker& speaker : findSpeakerLayout("7.1.4").speakers)
+        add(speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name, "");
+    for (int o = 0; o < objectCount; ++o)
+        add(TrackKind::object, "AO_" + std::to_string(1001 + o), "AO_" + std::to_string(1001 + o));
+    return tracks;
+}
+
+void renderProgramme(benchmark::State& state, const OutputChoice& output)
+{
+    const auto spatial = movingObjects();
+    AudioAnalysis analysis;
+    analysis.tracks = programmeTracks();
+    analysis.channels = static_cast<std::int32_t>(analysis.tracks.size());
+    const int channels = analysis.channels;
+    RoutingPlan plan = buildRoutingPlan(analysis, spatial, output);
+
+    Renderer renderer;
+    if (output.binaural)
+        renderer.binaural().setHrtfSet(loadBuiltinHrtfSet(rate, output.layout, HrtfLoadOptions{1, 1, -4.0f}).set);
+    renderer.prepare(rate, block, std::move(plan), output);
+    if (output.binaural && !renderer.binaural().usesHrir())
+        state.SkipWithError("the built-in HRIR set did not load");
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    std::vector<float> input(static_cast<size_t>(channels) * programmeFrames);
+    for (float& x : input)
+        x = noise(random);
+    const int outputCount = output.channelCount();
+    std::vector<std::vector<float>> outputs(static_cast<size_t>(outputCount), std::vector<float>(block));
+    std::vector<float*> pointers;
+    for (auto& channel : outputs)
+        pointers.push_back(channel.data());
+
+    long frame = 0;
+    for (auto _ : state)
+    {
+        const long inputFrame = frame % (programmeFrames - block);
+        const double seconds = std::fmod(static_cast<double>(frame) / rate, programmeSeconds);
+        renderer.process(input.data() + inputFrame * channels, channels, block, seconds, pointers.data(), outputCount);
+        benchmark::DoNotOptimize(pointers[0][0]);
+        frame += block;
+    }
+    state.counters["x_realtime"] = benchmark::Counter(block / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void speakers714(benchmark::State& state)
+{
+    renderProgramme(state, outputChoices()[4]);
+}
+
+void binaural(benchmark::State& state)
+{
+    renderProgramme(state, outputChoices()[0]);
+}
+
+/** The binaural stage alone on 12 feeds of noise: the spherical-head model (0) or the built-in set (1). */
+void binauralStage(benchmark::State& state)
 {
     const SpeakerLayout layout = findSpeakerLayout("7.1.4");
     BinauralRenderer renderer;
@@ -37,8 +148,10 @@ void binauralOnly(benchmark::State& state)
         renderer.process(pointers.data(), 12, block, left.data(), right.data());
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["realtime"] = benchmark::Counter(block / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] = benchmark::Counter(block / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 } // namespace
 
-BENCHMARK(binauralOnly)->Arg(0)->Arg(1)->ArgNames({"hrir"});
+BENCHMARK(speakers714)->Name("programme_130_tracks/to_7.1.4");
+BENCHMARK(binaural)->Name("programme_130_tracks/to_binaural_builtin_set");
+BENCHMARK(binauralStage)->Arg(0)->Arg(1)->ArgNames({"hrir"});
