@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -166,7 +167,10 @@ void Renderer::updateObjectRow(const RouteEntry& entry, double t, float* row) co
             state.x = state.y = state.z = 0.0f;
     }
     outputChoice.layout.distanceGains(state.x, state.y, state.z, row, outputChoice.rolloffDb, panningBlur);
-    const float g = track.muted ? 0.0f : state.gain * track.gain;
+    float g = track.muted ? 0.0f : state.gain * track.gain;
+    // A gain beyond the float range (hostile ADM) would make every output infinite and the LFE 0 x inf = NaN.
+    if (!std::isfinite(g))
+        g = 0.0f;
     if (g != 1.0f)
         for (int s = 0; s < speakerCount; ++s)
             row[s] *= g;

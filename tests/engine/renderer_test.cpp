@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -200,10 +201,13 @@ TEST(Renderer, TheLfeFeedsOnlyTheLfeAndIsDroppedOnStereo)
 TEST(Renderer, ObjectsFollowTheirTrajectoryWithGainsRampedPerChunk)
 {
     const SpeakerLayout layout = findSpeakerLayout("7.1.4");
-    // Object 0 moves from L to R over the second second; object 1 is quieter and still; object 2 is muted.
-    const auto spatial = spatialOf({objectTrack("AO_1", {keyframe(0.0, -1, 1, 0), keyframe(1.0, 1, 1, 0, 1.0f, 1.0)}),
-                                    objectTrack("AO_2", {keyframe(0.0, 0, -1, 1, 0.5f)}, 0.5f),
-                                    objectTrack("AO_3", {keyframe(0.0, 0, 1, 0)}, 1.0f, true)});
+    // Object 0 moves from L to R over the second second; object 1 is quieter and still; object 2 is muted;
+    // object 3 has an infinite block gain.
+    const auto spatial =
+        spatialOf({objectTrack("AO_1", {keyframe(0.0, -1, 1, 0), keyframe(1.0, 1, 1, 0, 1.0f, 1.0)}),
+                   objectTrack("AO_2", {keyframe(0.0, 0, -1, 1, 0.5f)}, 0.5f),
+                   objectTrack("AO_3", {keyframe(0.0, 0, 1, 0)}, 1.0f, true),
+                   objectTrack("AO_4", {keyframe(0.0, 0, 1, 0, std::numeric_limits<float>::infinity())})});
     constexpr int block = 480; // 10 ms chunks
     struct Case
     {
@@ -217,6 +221,7 @@ TEST(Renderer, ObjectsFollowTheirTrajectoryWithGainsRampedPerChunk)
         {"halfway through its move, at the chunk's middle", 0, 1.495, distanceGainsOf(layout, 0, 1, 0)},
         {"block gain times object gain", 1, 0.0, distanceGainsOf(layout, 0, -1, 1)},
         {"a muted object is silent", 2, 0.0, std::vector<float>(12, 0.0f)},
+        {"a gain beyond the float range (hostile ADM) is silent, not infinite", 3, 0.0, std::vector<float>(12, 0.0f)},
     };
     for (const Case& c : cases)
     {
