@@ -24,10 +24,14 @@ namespace quillon::lanes
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 typedef float Lanes __attribute__((vector_size(32)));
+
+// Always inlined: a wide variant that called an out-of-line copy (unoptimised builds) would pass the vectors in
+// AVX registers to a baseline function that expects them in memory.
+#define QUILLON_LANE_HELPER inline __attribute__((always_inline))
 inline constexpr int laneCount = 8;
 
 /** The eight floats from p (no alignment needed). */
-inline Lanes load(const float* p) noexcept
+QUILLON_LANE_HELPER Lanes load(const float* p) noexcept
 {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
@@ -35,13 +39,13 @@ inline Lanes load(const float* p) noexcept
 }
 
 /** Stores eight floats at p (no alignment needed). */
-inline void store(float* p, Lanes v) noexcept
+QUILLON_LANE_HELPER void store(float* p, Lanes v) noexcept
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 /** Adds eight floats to those at p. */
-inline void addTo(float* p, Lanes v) noexcept
+QUILLON_LANE_HELPER void addTo(float* p, Lanes v) noexcept
 {
     store(p, load(p) + v);
 }
