@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/wide_variants.h"
@@ -48,9 +49,16 @@ QUILLON_WIDE_VARIANTS void mixRoute(float* const* targets, int targetCount, cons
     }
 }
 
-/** column_k[i] := frames[i x stride + track_k] for i < count: the active tracks of a sub-block taken out of
-    the interleaved input, eight frames at a time so that the input is read in order and each column gets
-    whole vectors. */
+/** A sample as the mix takes it: NaN and infinities (float files may hold them) are silence; the ears'
+    filters would otherwise keep them until the next prepare. */
+inline float finiteSample(float x) noexcept
+{
+    return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f; // false for NaN
+}
+
+/** column_k[i] := frames[i x stride + track_k] for i < count (non-finite samples as 0): the active tracks of a
+    sub-block taken out of the interleaved input, eight frames at a time so that the input is read in order and
+    each column gets whole vectors. */
 void gatherColumns(const float* frames, size_t stride, int count, const size_t* tracks, float* const* columns,
                    size_t activeCount) noexcept
 {
@@ -74,6 +82,9 @@ void gatherColumns(const float* frames, size_t stride, int count, const size_t* 
         for (size_t k = 0; k < activeCount; ++k)
             columns[k][i] = frame[tracks[k]];
     }
+    for (size_t k = 0; k < activeCount; ++k)
+        for (int j = 0; j < count; ++j)
+            columns[k][j] = finiteSample(columns[k][j]);
 }
 } // namespace
 

@@ -366,3 +366,26 @@ TEST(Renderer, TheBinauralOutputRendersTheVirtualSpeakersToTwoEars)
     EXPECT_EQ(out.buffers[2], std::vector<float>(300, 0.0f));
     EXPECT_EQ(out.buffers[3], std::vector<float>(300, 0.0f));
 }
+
+// Float files may hold NaN or infinite samples: such a sample is silence, on a speaker output and through the
+// ears, whose filters would otherwise hold it for good.
+TEST(Renderer, ASampleThatIsNotANumberIsSilence)
+{
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float sample : bad)
+        for (const int choice : {0, 4})
+        {
+            const OutputChoice output = outputChoices()[static_cast<size_t>(choice)];
+            Renderer renderer;
+            renderer.prepare(rate, 64, planOf({speakerRoute(0, 0), speakerRoute(1, 3)}), output);
+            Input input(2, 640);
+            input.setLevel(0, 0.25f);
+            input.setLevel(1, 0.25f);
+            input.samples[20] = sample;     // track 0 (L)
+            input.samples[20 + 1] = sample; // track 1 (LFE)
+            const Outputs out = render(renderer, input, output.channelCount());
+            for (int o = 0; o < output.channelCount(); ++o)
+                for (int f = 0; f < input.frames; ++f)
+                    ASSERT_TRUE(std::isfinite(out.at(o, f))) << output.label << " " << sample << " " << o << " @" << f;
+        }
+}
