@@ -9,27 +9,19 @@ namespace quillon
 {
 std::int32_t ObjectChannelPicker::objectIndexFor(const std::string& objectId, const std::vector<ObjectTrack>& objects)
 {
-    auto met = std::find(idsMet.begin(), idsMet.end(), objectId);
-    if (met == idsMet.end())
+    if (indexed != &objects || indexedSize != objects.size())
     {
-        idsMet.push_back(objectId);
-        useCounts.push_back(0);
-        met = idsMet.end() - 1;
+        tracksById.clear();
+        for (size_t i = 0; i < objects.size(); ++i)
+            tracksById[objects[i].id].push_back(static_cast<std::int32_t>(i));
+        indexed = &objects;
+        indexedSize = objects.size();
     }
-    std::int32_t& uses = useCounts[static_cast<size_t>(met - idsMet.begin())];
-    std::int32_t rank = 0;
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        if (objects[i].id != objectId)
-            continue;
-        if (rank == uses)
-        {
-            ++uses;
-            return static_cast<std::int32_t>(i);
-        }
-        ++rank;
-    }
-    return -1;
+    std::int32_t& uses = useCounts[objectId];
+    const auto tracks = tracksById.find(objectId);
+    if (tracks == tracksById.end() || static_cast<size_t>(uses) >= tracks->second.size())
+        return -1;
+    return tracks->second[static_cast<size_t>(uses++)];
 }
 
 RoutingPlan buildRoutingPlan(const AudioAnalysis& analysis, std::shared_ptr<const SpatialAnalysis> spatial,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/speaker_layouts.h"
@@ -43,12 +44,16 @@ class ObjectChannelPicker
 {
   public:
     /** Index in `objects` of the track for the next row of this object (IDs compared byte for byte); -1 when
-        the object has no track left, or none at all. */
+        the object has no track left, or none at all. The tracks are indexed by ID once per list (a list is
+        known by its address and size: pass the same, unchanged list for all rows), so that a hostile programme
+        with many rows and tracks costs their sum, not their product. */
     std::int32_t objectIndexFor(const std::string& objectId, const std::vector<ObjectTrack>& objects);
 
   private:
-    std::vector<std::string> idsMet;
-    std::vector<std::int32_t> useCounts;
+    std::unordered_map<std::string, std::int32_t> useCounts; ///< Per ID met, the rows that took a track.
+    const std::vector<ObjectTrack>* indexed = nullptr;
+    std::size_t indexedSize = 0;
+    std::unordered_map<std::string, std::vector<std::int32_t>> tracksById; ///< Of `indexed`, in list order.
 };
 
 /** The routing of a file onto an output, one entry per row of the analysis's track table: speaker tracks to
