@@ -283,6 +283,12 @@ struct SweepCase
     double rate;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SweepCase& sweep, std::ostream* out)
+{
+    *out << sweep.name;
+}
+
 class HeadphoneEqSweep : public ::testing::TestWithParam<SweepCase>
 {
 };

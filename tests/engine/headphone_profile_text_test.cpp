@@ -103,6 +103,12 @@ struct NumberCase
     double value;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NumberCase& c, std::ostream* out)
+{
+    *out << '"' << c.token << '"';
+}
+
 class ProfileNumber : public ::testing::TestWithParam<NumberCase>
 {
 };
@@ -173,6 +179,12 @@ struct ParseCase
     int unsupportedLines;
     bool ok;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ProfileParse : public ::testing::TestWithParam<ParseCase>
 {
@@ -317,6 +329,15 @@ TEST(HeadphoneProfileText, ParsesHostileBytesWithoutFailing)
     EXPECT_GE(parsed.unsupportedLines, 0);
     EXPECT_LE(parsed.profile.bands.size(), maxHeadphoneProfileBands);
 }
+
+namespace quillon
+{
+// Names the profile in test listings instead of dumping its bytes.
+void PrintTo(const HeadphoneProfile& profile, std::ostream* out)
+{
+    *out << profile.name;
+}
+} // namespace quillon
 
 class ProfileRoundTrip : public ::testing::TestWithParam<HeadphoneProfile>
 {

@@ -157,6 +157,12 @@ struct ReaderCase
     int extraLines; // lines of running text that flow over further pages
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReaderCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class PdfReaders : public ::testing::TestWithParam<ReaderCase>
 {
 };

@@ -22,6 +22,12 @@ struct VerdictCase
     int worst;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const VerdictCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class QcReportVerdict : public ::testing::TestWithParam<VerdictCase>
 {
 };
