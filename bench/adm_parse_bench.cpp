@@ -5,73 +5,12 @@
 
 #include "model/adm_parser.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/heap_counter.h"
+
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <pugixml.hpp>
-
-namespace
-{
-std::atomic<std::size_t> heapInUse{0};
-std::atomic<std::size_t> heapPeak{0};
-
-void* countedAllocate(std::size_t size)
-{
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (!block)
-        return nullptr;
-    const std::size_t now = heapInUse.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-    std::size_t peak = heapPeak.load();
-    while (now > peak && !heapPeak.compare_exchange_weak(peak, now))
-    {
-    }
-    return block;
-}
-
-void countedFree(void* block)
-{
-    if (!block)
-        return;
-    heapInUse.fetch_sub(malloc_usable_size(block));
-    std::free(block);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* block = countedAllocate(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* block) noexcept
-{
-    countedFree(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    countedFree(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    countedFree(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    countedFree(block);
-}
 
 namespace
 {
@@ -167,19 +106,20 @@ const std::string& largeDocument()
 
 void setUpCounting()
 {
-    pugi::set_memory_management_functions(countedAllocate, countedFree);
+    pugi::set_memory_management_functions(quillon::testing::countedMalloc, quillon::testing::countedFree);
 }
 
 /** Runs one parse and returns its peak heap beyond the heap in use before it, per byte of XML. */
 template <typename Parse> double peakPerXmlByte(Parse parse)
 {
-    const std::size_t before = heapInUse.load();
-    heapPeak.store(before);
-    {
-        const auto document = parse();
-        benchmark::DoNotOptimize(document.get());
-    }
-    return static_cast<double>(heapPeak.load() - before) / static_cast<double>(largeDocument().size());
+    const std::size_t before = quillon::testing::heapCounts().live;
+    const auto heap = quillon::testing::heapCountsOf(
+        [&]
+        {
+            const auto document = parse();
+            benchmark::DoNotOptimize(document.get());
+        });
+    return static_cast<double>(heap.peak - before) / static_cast<double>(largeDocument().size());
 }
 
 void reportCounters(benchmark::State& state, double peak)
@@ -215,13 +155,14 @@ void BM_ParseLargeDocumentInPlace(benchmark::State& state)
     }
     // The buffer handed over is the caller's text: it is made before the measure starts.
     std::string buffer = xml;
-    const std::size_t before = heapInUse.load();
-    heapPeak.store(before);
-    {
-        const auto document = adm::parseDocumentInPlace(std::move(buffer));
-        benchmark::DoNotOptimize(document.get());
-    }
-    reportCounters(state, static_cast<double>(heapPeak.load() - before) / static_cast<double>(xml.size()));
+    const std::size_t before = quillon::testing::heapCounts().live;
+    const auto heap = quillon::testing::heapCountsOf(
+        [&]
+        {
+            const auto document = adm::parseDocumentInPlace(std::move(buffer));
+            benchmark::DoNotOptimize(document.get());
+        });
+    reportCounters(state, static_cast<double>(heap.peak - before) / static_cast<double>(xml.size()));
 }
 
 void BM_ParseSmallDocument(benchmark::State& state)

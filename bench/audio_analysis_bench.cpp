@@ -7,6 +7,7 @@
 #include "engine/speaker_layouts.h"
 #include "model/bw64_reader.h"
 #include "support/bw64_writer.h"
+#include "support/heap_counter.h"
 #include "support/temporary_file.h"
 
 #include <benchmark/benchmark.h>
@@ -19,90 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <malloc.h>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Heap accounting: every operator new and delete of the program counts the usable size of its block.
-namespace
-{
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-
-void* counted(void* block)
-{
-    if (block == nullptr)
-        throw std::bad_alloc();
-    const auto now = liveBytes.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-    auto peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now))
-    {
-    }
-    return block;
-}
-
-void released(void* block) noexcept
-{
-    if (block != nullptr)
-    {
-        liveBytes.fetch_sub(malloc_usable_size(block));
-        std::free(block);
-    }
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return counted(std::malloc(std::max<std::size_t>(size, 1)));
-}
-void* operator new[](std::size_t size)
-{
-    return counted(std::malloc(std::max<std::size_t>(size, 1)));
-}
-void* operator new(std::size_t size, std::align_val_t align)
-{
-    const auto a = static_cast<std::size_t>(align);
-    return counted(std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a));
-}
-void* operator new[](std::size_t size, std::align_val_t align)
-{
-    return operator new(size, align);
-}
-void operator delete(void* block) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block) noexcept
-{
-    released(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-    released(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept
-{
-    released(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept
-{
-    released(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
-{
-    released(block);
-}
 
 namespace
 {
@@ -249,8 +170,8 @@ void BM_AnalyseAudio(benchmark::State& state)
     const auto rows = trackTable();
     for (auto _ : state)
     {
-        const auto baseline = liveBytes.load();
-        peakBytes = baseline;
+        const auto baseline = quillon::testing::heapCounts().live;
+        quillon::testing::resetHeapCounts();
         const auto started = std::chrono::steady_clock::now();
         const auto result = analyseAudioWithTracks(file.path(), [&](int32_t) { return rows; }, 0, {});
         analysisSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -268,7 +189,7 @@ void BM_AnalyseAudio(benchmark::State& state)
         state.counters["integrated_LUFS"] = result.allTracksLoudness.integrated;
         state.counters["range_LU"] = result.allTracksLoudness.loudnessRange;
         state.counters["true_peak_dBTP"] = result.allTracksLoudness.truePeak;
-        state.counters["heap_peak_MB"] = static_cast<double>(peakBytes - baseline) / 1e6;
+        state.counters["heap_peak_MB"] = static_cast<double>(quillon::testing::heapCounts().peak - baseline) / 1e6;
         state.counters["result_MB"] = static_cast<double>(resultBytes) / 1e6;
     }
     state.counters["realtime_x"] = seconds / analysisSeconds;

@@ -1,13 +1,11 @@
 // The meter runs on the audio thread: once prepared, measuring and reading must neither allocate nor lock.
-// This program replaces the global allocation functions and the mutex lock with counting versions and
-// counts what the meter's calls do.
+// This program counts every allocation and replaces the mutex lock with a counting version, and counts
+// what the meter's calls do.
 
 #include "engine/loudness_meter.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 #include <vector>
 
 #include <dlfcn.h>
@@ -15,72 +13,31 @@
 
 #include <gtest/gtest.h>
 
+#include "support/heap_counter.h"
 #include "support/loudness_signals.h"
 
 namespace
 {
 thread_local bool counting = false;
-std::atomic<int> allocations{0};
 std::atomic<int> locks{0};
+std::size_t allocations = 0; ///< allocations of the last finished counting scope
 
-void* allocate(std::size_t size)
-{
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts the calls made between its construction and its end on this thread.
+// Counts the allocations and the locks made between its construction and its end.
 struct Counting
 {
     Counting()
     {
-        allocations = 0;
         locks = 0;
+        quillon::testing::resetHeapCounts();
         counting = true;
     }
-    ~Counting() { counting = false; }
+    ~Counting()
+    {
+        counting = false;
+        allocations = quillon::testing::heapCounts().allocations;
+    }
 };
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting)
-        ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting)
-        ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
@@ -126,7 +83,7 @@ TEST(LoudnessMeterOnTheAudioThread, MeasuresAndReadsWithoutAllocatingOrLocking)
         meter.processPlanar(pointers.data(), 12, frames);
         (void)meter.getResults();
     }
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(locks.load(), 0);
 }
 
@@ -137,7 +94,7 @@ TEST(LoudnessMeterOnTheAudioThread, CountersSeeAllocationsAndLocks)
     {
         Counting scope;
         meter.prepare(48000, {1, 1});
-        EXPECT_GT(allocations.load(), 0);
+        EXPECT_GT(testing::heapCounts().allocations, 0u);
     }
     std::mutex mutex;
     {

@@ -1,9 +1,6 @@
 // The renderers run on the audio thread: once prepared, processing must not allocate. This program counts
-// every allocation through the global operator new.
+// every allocation of the process.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,31 +9,9 @@
 #include "engine/builtin_hrir.h"
 #include "engine/renderer.h"
 #include "model/spatial_analysis.h"
+#include "support/heap_counter.h"
 #include "support/speaker_feeds.h"
 #include "support/test_hrtf_set.h"
-
-namespace
-{
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace quillon;
 
@@ -45,11 +20,8 @@ namespace
 /** Allocations made by `work`. */
 template <typename Work> long allocationsDuring(Work&& work)
 {
-    const long before = allocations.load();
-    work();
-    return allocations.load() - before;
+    return static_cast<long>(quillon::testing::heapCountsOf(work).allocations);
 }
-
 } // namespace
 
 TEST(RendererRealtime, TheCounterSeesAllocations)

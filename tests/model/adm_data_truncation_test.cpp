@@ -1,70 +1,16 @@
 // Damaged files: a small BW64 file cut at every byte offset, and with every size field made hostile. Reading
 // never crashes, never throws out of readAdmData, and never asks for more memory than the file holds. This
-// program replaces the global operator new to see every allocation.
+// program counts every allocation.
 
 #include "model/adm_data.h"
 #include "model/bw64_reader.h"
 
 #include "support/bw64_writer.h"
+#include "support/heap_counter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
-#include <new>
-
-namespace
-{
-std::atomic<bool> tracking{false};
-std::atomic<std::size_t> largestAllocation{0};
-std::atomic<std::size_t> allocatedBytes{0};
-
-void* allocate(std::size_t size)
-{
-    if (tracking.load(std::memory_order_relaxed))
-    {
-        allocatedBytes += size;
-        auto largest = largestAllocation.load();
-        while (size > largest && !largestAllocation.compare_exchange_weak(largest, size))
-        {
-        }
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 using namespace quillon::testing;
 
@@ -78,12 +24,8 @@ struct Allocations
 
 template <typename Work> Allocations measure(Work&& work)
 {
-    largestAllocation = 0;
-    allocatedBytes = 0;
-    tracking = true;
-    work();
-    tracking = false;
-    return {largestAllocation.load(), allocatedBytes.load()};
+    const HeapCounts heap = heapCountsOf(work);
+    return {heap.largest, heap.bytes};
 }
 
 // The sample file: every chunk the metadata reader looks at, odd sizes, a ds64 table and audio.

@@ -2,85 +2,18 @@
 #include "model/mp4_info_text.h"
 #include "model/mp4_reader.h"
 
+#include "support/heap_counter.h"
 #include "support/mp4_builder.h"
 #include "support/mp4_samples.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <random>
 #include <set>
-
-// Every allocation of this program is counted, so that a test can tell how much memory a read held at most.
-namespace
-{
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-constexpr std::size_t allocationHeader = alignof(std::max_align_t);
-
-void* countedAllocation(std::size_t size)
-{
-    void* block = std::malloc(size + allocationHeader);
-    if (block == nullptr)
-        return nullptr;
-    *static_cast<std::size_t*>(block) = size;
-    const std::size_t now = liveBytes.fetch_add(size) + size;
-    std::size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now))
-    {
-    }
-    return static_cast<char*>(block) + allocationHeader;
-}
-
-void countedRelease(void* pointer) noexcept
-{
-    if (pointer == nullptr)
-        return;
-    void* block = static_cast<char*>(pointer) - allocationHeader;
-    liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-    std::free(block);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* pointer = countedAllocation(size))
-        return pointer;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return countedAllocation(size);
-}
-void operator delete(void* pointer) noexcept
-{
-    countedRelease(pointer);
-}
-void operator delete[](void* pointer) noexcept
-{
-    countedRelease(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept
-{
-    countedRelease(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept
-{
-    countedRelease(pointer);
-}
 
 namespace quillon
 {
@@ -91,10 +24,10 @@ using namespace quillon::testing::mp4;
 /** Reads the file and returns its record with the most memory the read held beyond what was live before. */
 Mp4Info readCountingMemory(const std::filesystem::path& path, std::size_t& extraBytes)
 {
-    const std::size_t before = liveBytes.load();
-    peakBytes.store(before);
-    Mp4Info info = readMp4Info(path);
-    extraBytes = peakBytes.load() - before;
+    const std::size_t before = testing::heapCounts().live;
+    Mp4Info info;
+    const testing::HeapCounts heap = testing::heapCountsOf([&] { info = readMp4Info(path); });
+    extraBytes = heap.peak - before;
     return info;
 }
 

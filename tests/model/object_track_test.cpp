@@ -1,60 +1,15 @@
 #include "model/object_track.h"
 
+#include "support/heap_counter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace quillon;
-
-namespace
-{
-/** Allocations made by this program so far: `stateAt` runs on the audio thread and must make none. */
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -286,11 +241,14 @@ TEST(ObjectTrackStateAt, MakesNoAllocation)
         keyframe.interpolationLength = 0.05;
     ObjectKeyframe out;
     float sum = 0.0f;
-    const long before = allocations.load();
-    for (int i = -10; i < 60000; ++i)
-        if (track.stateAt(i * 0.001, out))
-            sum += out.x;
-    EXPECT_EQ(allocations.load(), before);
+    const auto heap = quillon::testing::heapCountsOf(
+        [&]
+        {
+            for (int i = -10; i < 60000; ++i)
+                if (track.stateAt(i * 0.001, out))
+                    sum += out.x;
+        });
+    EXPECT_EQ(heap.allocations, 0u);
     EXPECT_GT(sum, 0.0f);
 }
 
