@@ -62,3 +62,14 @@ target_link_libraries(Quillon
         PkgConfig::QUILLON_CODECS
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# What links the shared code (the tests of its parts) sees JUCE's headers configured as the shared code was
+# built, without compiling the modules a second time.
+set(QUILLON_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_dsp)
+list(TRANSFORM QUILLON_JUCE_MODULES PREPEND "JUCE_MODULE_AVAILABLE_" OUTPUT_VARIABLE QUILLON_JUCE_AVAILABLE)
+list(TRANSFORM QUILLON_JUCE_AVAILABLE APPEND "=1")
+target_include_directories(Quillon INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_definitions(Quillon INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    ${QUILLON_JUCE_AVAILABLE})

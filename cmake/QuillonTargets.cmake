@@ -8,6 +8,7 @@ set(QUILLON_WARNINGS -Wall -Wextra -Wshadow)
 # headless libraries.
 set(QUILLON_JUCE_SOURCES
     source/engine/processor.cpp
+    source/engine/stereo_reference_loader.cpp
 )
 
 # A static library made of every .cpp of one source folder (not its subfolders),
