@@ -53,8 +53,10 @@ std::string formatFrequency(float hz, bool comma)
 
 std::string formatSignedMs(double seconds, bool french)
 {
+    // A negative zero counts as zero: its own minus sign would follow the plus.
+    const double ms = seconds == 0.0 ? 0.0 : seconds * 1000.0;
     std::string text = seconds >= 0.0 ? "+" : "";
-    text += oneDecimal(seconds * 1000.0, french);
+    text += oneDecimal(ms, french);
     text += " ms";
     return text;
 }

@@ -54,6 +54,8 @@ const std::vector<TextCase>& textCases()
         {"frequency 125", [] { return formatFrequency(125.0f, false); }, "125 Hz"},
         {"frequency 12500 fr", [] { return formatFrequency(12500.0f, true); }, "12,5 kHz"},
         {"signed ms zero", [] { return formatSignedMs(0.0); }, "+0.0 ms"},
+        {"signed ms negative zero", [] { return formatSignedMs(-0.0); }, "+0.0 ms"},
+        {"signed ms negative zero fr", [] { return formatSignedMs(-0.0, true); }, "+0,0 ms"},
         {"signed ms negative", [] { return formatSignedMs(-0.0123); }, "-12.3 ms"},
         {"signed ms fr", [] { return formatSignedMs(0.0125, true); }, "+12,5 ms"},
         {"signed ms", [] { return formatSignedMs(0.0125, false); }, "+12.5 ms"},
