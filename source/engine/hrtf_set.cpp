@@ -110,8 +110,8 @@ HrtfLoadResult finaliseHrtfSet(std::shared_ptr<HrtfSet> set, std::vector<HrirPai
     if (options.diffuseFieldMode == 2)
         equaliser = frontPairEqualiser(*set, pairs);
 
-    // A non-finite level is no level: it would turn the far ears into NaN.
-    if (options.farEarLevelDb != 0.0f && std::isfinite(options.farEarLevelDb))
+    // NaN is no level (it would turn the far ears into NaN); infinite levels clamp like any other.
+    if (options.farEarLevelDb != 0.0f && !std::isnan(options.farEarLevelDb))
     {
         const float level = std::clamp(options.farEarLevelDb, -40.0f, 0.0f);
         const float gain = std::pow(10.0f, level / 20.0f);

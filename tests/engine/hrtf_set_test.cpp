@@ -128,6 +128,8 @@ TEST(FinaliseHrtfSet, LowersTheFarEarOfLeftAndRightSpeakersWithinMinus40To0Db)
         {-0.5f, std::pow(10.0, -0.025)},
         {0.0f, 1.0},
         {3.0f, 1.0},
+        {-std::numeric_limits<float>::infinity(), 0.01},
+        {std::numeric_limits<float>::infinity(), 1.0},
         {std::numeric_limits<float>::quiet_NaN(), 1.0},
     };
     const std::vector<std::string> names = {"L", "R", "C", "Lss", "Rtr"};
