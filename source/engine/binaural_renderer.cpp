@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/denormal_guard.h"
+#include "engine/finite_sample.h"
 #include "engine/peaking_eq.h"
 #include "engine/wide_variants.h"
 
@@ -249,7 +250,7 @@ float BinauralRenderer::lfeSample(const float* const* feeds, int processedSpeake
 {
     if (lfeIndex < 0 || lfeIndex >= processedSpeakers)
         return 0.0f;
-    return runBiquad(lfeLowPass, lfeState, feeds[lfeIndex][i]);
+    return runBiquad(lfeLowPass, lfeState, finiteOrSilence(feeds[lfeIndex][i]));
 }
 
 void BinauralRenderer::processModel(const float* const* feeds, int speakerCount, int numSamples, float* left,
@@ -264,7 +265,7 @@ void BinauralRenderer::processModel(const float* const* feeds, int speakerCount,
         for (int j = 0; j < speakers; ++j)
         {
             float* ring = delayLines.data() + static_cast<size_t>(j) * delayLineLength;
-            ring[writePos] = feeds[j][i];
+            ring[writePos] = finiteOrSilence(feeds[j][i]);
             SpeakerModel& model = modelSpeakers[static_cast<size_t>(j)];
             if (!model.enabled)
                 continue;
@@ -286,7 +287,7 @@ void BinauralRenderer::convolveChunk(int speaker, const float* input, int n, flo
     const size_t k = static_cast<size_t>(speaker);
     bool silent = true;
     for (int i = 0; i < n; ++i)
-        if (input[i] != 0.0f)
+        if (finiteOrSilence(input[i]) != 0.0f)
         {
             silent = false;
             break;
@@ -298,7 +299,9 @@ void BinauralRenderer::convolveChunk(int speaker, const float* input, int n, flo
     ++convolutionCount;
     const int kept = irLength - 1;
     float* history = histories.data() + k * static_cast<size_t>(blockSize + kept);
-    std::memcpy(history + kept, input, sizeof(float) * static_cast<size_t>(n));
+    // Non-finite samples enter as silence: the history would hold them for irLength samples.
+    for (int i = 0; i < n; ++i)
+        history[kept + i] = finiteOrSilence(input[i]);
     const float* irs = reversedIrs.data() + k * 2 * static_cast<size_t>(irLength);
     convolvePair(history, irs, irs + irLength, irLength, n, left, right);
     std::memmove(history, history + n, sizeof(float) * static_cast<size_t>(kept));

@@ -55,7 +55,7 @@ class BinauralRenderer
     void prepare(double sampleRate, const SpeakerLayout& layout, int blockSize);
 
     /** Overwrites left and right with numSamples ear samples made from the speaker feeds (one per speaker of
-        the prepared layout, in layout order). */
+        the prepared layout, in layout order). NaN and infinite feed samples are taken as silence. */
     void process(const float* const* feeds, int speakerCount, int numSamples, float* left, float* right) noexcept;
 
     /** Output gain in dB, held to -60..+12 and lowered by 3 dB; with immediate it applies at once, else the

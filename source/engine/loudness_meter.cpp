@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/finite_sample.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QUILLON_LOUDNESS_SSE 1
@@ -23,15 +25,6 @@ constexpr float noLevel = -1000.0f;
 // settle in denormal numbers, which cost many times a normal operation, for a contribution some 3000 dB
 // below full scale.
 constexpr double negligibleState = 1e-150;
-
-// Non-finite samples count as silence. Decided on the bits so that the loops over samples stay free of
-// branches.
-inline float finiteOrZero(float sample) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &sample, sizeof bits);
-    return (bits & 0x7f800000u) != 0x7f800000u ? sample : 0.0f;
-}
 
 // The larger of two values that are never NaN, written so that compilers map it onto a vector maximum.
 inline float larger(float a, float b) noexcept
@@ -188,13 +181,13 @@ template <bool Contiguous> float sanitise(const float* source, int step, float* 
     for (; i + lanes <= frames; i += lanes)
         for (int l = 0; l < lanes; ++l)
         {
-            const float x = finiteOrZero(source[Contiguous ? i + l : static_cast<std::ptrdiff_t>(i + l) * step]);
+            const float x = finiteOrSilence(source[Contiguous ? i + l : static_cast<std::ptrdiff_t>(i + l) * step]);
             destination[i + l] = x;
             peak[l] = larger(peak[l], std::fabs(x));
         }
     for (; i < frames; ++i)
     {
-        const float x = finiteOrZero(source[Contiguous ? i : static_cast<std::ptrdiff_t>(i) * step]);
+        const float x = finiteOrSilence(source[Contiguous ? i : static_cast<std::ptrdiff_t>(i) * step]);
         destination[i] = x;
         peak[0] = larger(peak[0], std::fabs(x));
     }
@@ -317,7 +310,7 @@ void LoudnessMeter::processSample(int channel, float sample) noexcept
     if (channel < 0 || static_cast<std::size_t>(channel) >= channels.size())
         return;
     ChannelState& state = channels[static_cast<std::size_t>(channel)];
-    const float x = finiteOrZero(sample);
+    const float x = finiteOrSilence(sample);
     state.samplePeak = larger(state.samplePeak, std::fabs(x));
     if (truePeakEnabled)
     {

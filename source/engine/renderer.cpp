@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <utility>
 
+#include "engine/finite_sample.h"
 #include "engine/wide_variants.h"
 #include "model/spatial_analysis.h"
 
@@ -49,13 +49,6 @@ QUILLON_WIDE_VARIANTS void mixRoute(float* const* targets, int targetCount, cons
     }
 }
 
-/** A sample as the mix takes it: NaN and infinities (float files may hold them) are silence; the ears'
-    filters would otherwise keep them until the next prepare. */
-inline float finiteSample(float x) noexcept
-{
-    return std::fabs(x) <= std::numeric_limits<float>::max() ? x : 0.0f; // false for NaN
-}
-
 /** column_k[i] := frames[i x stride + track_k] for i < count (non-finite samples as 0): the active tracks of a
     sub-block taken out of the interleaved input, eight frames at a time so that the input is read in order and
     each column gets whole vectors. */
@@ -84,7 +77,7 @@ void gatherColumns(const float* frames, size_t stride, int count, const size_t* 
     }
     for (size_t k = 0; k < activeCount; ++k)
         for (int j = 0; j < count; ++j)
-            columns[k][j] = finiteSample(columns[k][j]);
+            columns[k][j] = finiteOrSilence(columns[k][j]);
 }
 } // namespace
 

@@ -342,3 +342,53 @@ TEST(BinauralRenderer, WithoutAnLfeInReachNoLowPassSignalIsAdded)
         }
     }
 }
+
+// Float files may hold NaN or infinite samples. The renderer takes them as silence on both paths, on a
+// speaker and on the LFE: the output is what a zero there gives, and the filters do not keep the bad value.
+TEST(BinauralRenderer, ASampleThatIsNotANumberIsSilence)
+{
+    const SpeakerLayout layout = findSpeakerLayout("7.1.4");
+    constexpr int frames = 512, callFrames = 128;
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    const auto render = [&](bool hrir, float at40, float at41)
+    {
+        BinauralRenderer renderer;
+        if (hrir)
+            renderer.setHrtfSet(makeTestHrtfSet(48000.0, layout, 64));
+        renderer.prepare(48000.0, layout, 64);
+        Feeds feeds(12, frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            const float tone = 0.25f * std::sin(0.05f * static_cast<float>(i));
+            feeds.buffers[0][static_cast<size_t>(i)] = tone; // L
+            feeds.buffers[3][static_cast<size_t>(i)] = tone; // LFE
+        }
+        feeds.buffers[0][40] = at40;
+        feeds.buffers[3][41] = at41;
+        Ears ears(frames);
+        for (int start = 0; start < frames; start += callFrames)
+        {
+            std::vector<const float*> shifted;
+            for (const float* p : feeds.pointers)
+                shifted.push_back(p + start);
+            renderer.process(shifted.data(), 12, callFrames, ears.left.data() + start, ears.right.data() + start);
+        }
+        return ears;
+    };
+    for (const bool hrir : {false, true})
+    {
+        const Ears silence = render(hrir, 0.0f, 0.0f);
+        for (const float sample : bad)
+        {
+            const Ears ears = render(hrir, sample, sample);
+            for (int i = 0; i < frames; ++i)
+            {
+                ASSERT_EQ(ears.left[static_cast<size_t>(i)], silence.left[static_cast<size_t>(i)])
+                    << (hrir ? "HRIR " : "model ") << sample << " @" << i;
+                ASSERT_EQ(ears.right[static_cast<size_t>(i)], silence.right[static_cast<size_t>(i)])
+                    << (hrir ? "HRIR " : "model ") << sample << " @" << i;
+            }
+        }
+    }
+}
