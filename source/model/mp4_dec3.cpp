@@ -51,11 +51,24 @@ int bit(std::uint32_t chanLoc, int index) noexcept
     return static_cast<int>((chanLoc >> index) & 1u);
 }
 
-void evaluateFirstSubstream(Mp4Track& track, std::uint32_t acmod, std::uint32_t lfeon, std::uint32_t chanLoc)
+/** The fields of the first independent substream that describe its channels. */
+struct FirstSubstream
 {
-    const int base = acmodChannels[acmod & 7u];
-    const int lfeFlag = static_cast<int>(lfeon);
-    track.dec3Channels = base + lfeFlag;
+    std::uint32_t acmod = 0;
+    std::uint32_t lfeon = 0;
+    std::uint32_t chanLoc = 0;
+};
+
+int baseChannels(const FirstSubstream& first) noexcept
+{
+    return acmodChannels[first.acmod & 7u];
+}
+
+void setLayout(Mp4Track& track, const FirstSubstream& first)
+{
+    const int base = baseChannels(first);
+    const int lfeFlag = static_cast<int>(first.lfeon);
+    const std::uint32_t chanLoc = first.chanLoc;
     // chan_loc bit 8 is the first bit read: Lc/Rc, Lrs/Rrs, Cs, Ts, Lsd/Rsd, Lw/Rw, Lvh/Rvh, Cvh, LFE2.
     const int main =
         base + 2 * bit(chanLoc, 8) + 2 * bit(chanLoc, 7) + bit(chanLoc, 6) + 2 * bit(chanLoc, 4) + 2 * bit(chanLoc, 3);
@@ -85,6 +98,7 @@ void parseDec3(Mp4Buffer& buffer, const Mp4Box& dec3, Mp4Track& track)
     track.averageBitrateKbps = static_cast<int>(dataRate);
 
     const int substreams = static_cast<int>(numIndSub) + 1;
+    FirstSubstream first;
     for (int index = 0; index < substreams; ++index)
     {
         bits.skip(2 + 5 + 1 + 1 + 3); // fscod, bsid, reserved, asvc, bsmod
@@ -101,10 +115,13 @@ void parseDec3(Mp4Buffer& buffer, const Mp4Box& dec3, Mp4Track& track)
             return;
         if (index == 0)
         {
-            track.dec3IndependentSubstreams = substreams;
-            evaluateFirstSubstream(track, acmod, lfeon, chanLoc);
+            first = {acmod, lfeon, chanLoc};
+            track.dec3Channels = baseChannels(first) + static_cast<int>(lfeon);
         }
     }
+    // Count and layout only once every substream has been read: a box cut short describes neither.
+    track.dec3IndependentSubstreams = substreams;
+    setLayout(track, first);
 
     if (bits.bitsLeft() >= 16)
     {

@@ -45,8 +45,9 @@ void readBrands(std::ifstream& file, std::uint64_t payloadOffset, std::uint64_t 
     std::vector<std::uint8_t> payload(payloadSize);
     if (!readAt(file, payloadOffset, payload.data(), payload.size()))
         return;
-    info.majorBrand = mp4TypeText(payload.data());
-    info.compatibleBrands.clear();
+    // A later ftyp adds its compatible brands; the major brand is the first one's.
+    if (info.majorBrand.empty())
+        info.majorBrand = mp4TypeText(payload.data());
     for (std::size_t at = 8; at + 4 <= payload.size() && info.compatibleBrands.size() < maxCompatibleBrands; at += 4)
         info.compatibleBrands.push_back(mp4TypeText(payload.data() + at));
 }

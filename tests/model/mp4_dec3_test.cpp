@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut inside the first substream's chan_loc: only the data rate is known.
         Dec3Case{"cutInsideFirstSubstream", dec3Payload(640, {surround51WithBacksAndHeights}, false).substr(0, 5), true,
                  640, 0, 0, "", false, 0},
+        // Cut inside the second substream: the first one's channels are known, but no layout or count.
+        Dec3Case{"cutInsideSecondSubstream", dec3Payload(448, {surround51, {2, 0, 0, 0}}, false).substr(0, 6), true,
+                 448, 0, 6, "", false, 0},
         Dec3Case{"tooShortToParse", std::string("\x50\x00\x20\x0f", 4), false, 0, 0, 0, "", false, 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

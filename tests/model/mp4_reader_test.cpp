@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                       0, false},
         ContainerCase{"ftypOf4095BytesRead", box("ftyp", "isom" + std::string(4091, 'x')) + plainMoov, true, "", "isom",
                       16, false},
+        // A second ftyp adds its compatible brands to the first one's, up to 16 in all.
+        ContainerCase{"secondFtypAddsBrands", ftyp("mp42", brands(10)) + ftyp("isom", brands(10)) + plainMoov, true, "",
+                      "mp42", 16, false},
         ContainerCase{"ftypBelow8BytesIgnored", box("ftyp", "isom123") + plainMoov, true, "", "", 0, false},
         ContainerCase{"fragmentsSeen", ftyp("iso5", {"iso6"}) + plainMoov + box("moof", "") + box("mdat", ""), true, "",
                       "iso5", 1, true},
@@ -165,6 +168,14 @@ TEST_F(Mp4ReaderTest, OnlyTheFirstMoovIsParsed)
     ASSERT_TRUE(info.ok);
     ASSERT_EQ(info.tracks.size(), 1u);
     EXPECT_EQ(info.tracks[0].trackId, 1);
+}
+
+TEST_F(Mp4ReaderTest, ASecondFtypKeepsTheFirstBrandsAndAddsItsOwn)
+{
+    const Mp4Info info = read(ftyp("M4A ", {"M4A ", "mp42"}) + plainMoov + ftyp("qt  ", {"isom"}));
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_EQ(info.majorBrand, "M4A ");
+    EXPECT_EQ(info.compatibleBrands, (std::vector<std::string>{"M4A ", "mp42", "isom"}));
 }
 
 TEST_F(Mp4ReaderTest, ReadsASoundTrackWithBitRates)
