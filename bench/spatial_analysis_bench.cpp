@@ -1,16 +1,26 @@
-// How long the parse job spends on the geometry of a large programme: 118 moving objects for 90 minutes at 20
-// blocks per second, each object's blocks offset from the others' so that no two share a time (the worst case
-// of the proximity sweep: every keyframe time moves one object). The document is generated directly as a model,
-// without its XML.
+// How long the parse job spends on the geometry of a large programme, and how much memory it takes: 118 moving
+// objects for up to 180 minutes at 20 blocks per second, each object's blocks offset from the others' so that no
+// two share a time (the worst case of the proximity sweep: every keyframe time moves one object). The document is
+// generated directly as a model, without its XML. Then the small hostile documents of the fixtures, whose
+// references would multiply their keyframes: their partial record.
+//
+// "PeakGB" / "PeakMB" is the largest heap the build takes on top of what was in use before it (the document).
 
 #include "model/keyframe_sweep.h"
 #include "model/object_activity.h"
 #include "model/spatial_analysis.h"
 
+#include "support/adm_documents.h"
+#include "support/fixtures.h"
+#include "support/heap_counter.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 using namespace quillon;
 
@@ -60,16 +70,60 @@ ParsedAdm programme(int minutes)
     return ParsedAdm{std::make_shared<const adm::Document>(std::move(contents)), {}};
 }
 
+/** Builds the geometry once and returns it with the peak heap it took beyond what was held before. */
+SpatialAnalysis measuredBuild(const ParsedAdm& parsed, double& peakBytes)
+{
+    SpatialAnalysis analysis;
+    const std::size_t before = quillon::testing::heapCounts().live;
+    const auto heap = quillon::testing::heapCountsOf([&] { analysis = buildSpatialAnalysis(parsed, 0.1f); });
+    peakBytes = static_cast<double>(heap.peak - before);
+    return analysis;
+}
+
+std::size_t keyframesOf(const SpatialAnalysis& analysis)
+{
+    std::size_t keyframes = 0;
+    for (const auto& track : analysis.objects)
+        keyframes += track.keyframes.size();
+    return keyframes;
+}
+
 void BM_BuildSpatialAnalysis(benchmark::State& state)
 {
     const ParsedAdm parsed = programme(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        SpatialAnalysis analysis = buildSpatialAnalysis(parsed, 0.1f);
+        double peak = 0.0;
+        SpatialAnalysis analysis = measuredBuild(parsed, peak);
         benchmark::DoNotOptimize(analysis.closePairs);
-        state.counters["keyframes"] = static_cast<double>(analysis.objects.size()) *
-                                      static_cast<double>(analysis.objects.front().keyframes.size());
+        state.counters["keyframes"] = static_cast<double>(keyframesOf(analysis));
         state.counters["pairs"] = static_cast<double>(analysis.proximities.size());
+        state.counters["partial"] = analysis.partial ? 1.0 : 0.0;
+        state.counters["PeakGB"] = peak / 1e9;
+    }
+}
+
+/** The hostile documents: each iteration builds the geometry and counts the active objects, as the views do. */
+void BM_HostileDocument(benchmark::State& state, const char* name)
+{
+    const auto path = quillon::testing::fixturePath(std::string("hostile/") + name);
+    if (!std::filesystem::exists(path))
+    {
+        state.SkipWithError("fixture not available");
+        return;
+    }
+    const ParsedAdm parsed =
+        parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
+    for (auto _ : state)
+    {
+        double peak = 0.0;
+        SpatialAnalysis analysis = measuredBuild(parsed, peak);
+        auto counts = activeObjectCounts(analysis);
+        benchmark::DoNotOptimize(counts.data());
+        state.counters["keyframes"] = static_cast<double>(keyframesOf(analysis));
+        state.counters["pairs"] = static_cast<double>(analysis.proximities.size());
+        state.counters["partial"] = analysis.partial ? 1.0 : 0.0;
+        state.counters["PeakMB"] = peak / 1e6;
     }
 }
 
@@ -103,11 +157,13 @@ void BM_AllKeyframeTimes(benchmark::State& state)
     }
 }
 
-// The whole build on 10, 30 and 90 minutes (90 minutes: about 12.7 million blocks, some 3 GB for the
+// The whole build on 10, 30 and 180 minutes (180 minutes: about 25.5 million blocks, some 6 GB for the
 // document and the record together), then the proximity sweep, the time list and the activity sweep alone on
-// 30 minutes.
-BENCHMARK(BM_BuildSpatialAnalysis)->Arg(10)->Arg(30)->Arg(90)->Unit(benchmark::kSecond)->Iterations(1);
+// 30 minutes, then the hostile documents.
+BENCHMARK(BM_BuildSpatialAnalysis)->Arg(10)->Arg(30)->Arg(180)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_FindObjectProximities)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_AllKeyframeTimes)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ActiveObjectCounts)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_HostileDocument, repeated_references, "repeated-references.xml")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileDocument, nested_packs, "nested-packs.xml")->Unit(benchmark::kMillisecond);
 } // namespace

@@ -185,6 +185,7 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
         std::size_t& next = next_[track];
         std::size_t& current = current_[track];
         const std::size_t before = current;
+        const std::size_t first = next;
         while (next < keyframes.size() && keyframes[next].time <= limit)
         {
             if (!keyframes[next].glitch)
@@ -196,6 +197,7 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
             }
             ++next;
         }
+        passed_ += next - first;
         if (current != before)
         {
             changed_.push_back(track);
@@ -217,15 +219,32 @@ std::span<const std::size_t> KeyframeCursors::advance(double t)
 void sweepKeyframeTimes(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors,
                         const std::function<void(double, std::span<const std::size_t>)>& step)
 {
+    sweepKeyframeTimesWithin(tracks, cursors, std::numeric_limits<std::size_t>::max(), step);
+}
+
+bool sweepKeyframeTimesWithin(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors, std::size_t maxPassed,
+                              const std::function<void(double, std::span<const std::size_t>)>& step)
+{
+    const auto stepWithin = [&](double t)
+    {
+        const auto changed = cursors.advance(t);
+        if (cursors.passedCount() > maxPassed)
+            return false;
+        step(t, changed);
+        return true;
+    };
     if (keyframesInOrder(tracks))
     {
         // The cursors know the next time: no list of every time is needed.
         double t = 0.0;
         while (cursors.nextTime(t))
-            step(t, cursors.advance(t));
-        return;
+            if (!stepWithin(t))
+                return false;
+        return true;
     }
     for (const double t : allKeyframeTimes(tracks))
-        step(t, cursors.advance(t));
+        if (!stepWithin(t))
+            return false;
+    return true;
 }
 } // namespace quillon

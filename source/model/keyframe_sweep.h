@@ -55,6 +55,8 @@ class KeyframeCursors
     std::size_t current(std::size_t track) const { return current_[track]; }
     /** The number of tracks whose `current` is not 0. */
     std::size_t activeCount() const { return active_; }
+    /** The keyframes passed so far, over all tracks: the work the sweep has done. */
+    std::size_t passedCount() const { return passed_; }
 
   private:
     /** A track waiting to pass its next keyframe, at that keyframe's time. */
@@ -68,6 +70,7 @@ class KeyframeCursors
     std::vector<std::size_t> next_;
     std::vector<std::size_t> current_;
     std::size_t active_ = 0;
+    std::size_t passed_ = 0;
     /** Min-heap of the tracks with keyframes left, by their next keyframe's time. */
     std::vector<Pending> pending_;
     /** Min-heap of the times of keyframes passed within the tolerance before their own time: steps to come. */
@@ -79,4 +82,9 @@ class KeyframeCursors
     cursors, then `step` (the time, the tracks whose `current` changed). */
 void sweepKeyframeTimes(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors,
                         const std::function<void(double, std::span<const std::size_t>)>& step);
+
+/** The same sweep within a budget of keyframes passed: the step after which the cursors have passed more than
+    `maxPassed` keyframes is walked but not handed to `step`, and the sweep ends there. False when it ended so. */
+bool sweepKeyframeTimesWithin(std::span<const ObjectTrack> tracks, KeyframeCursors& cursors, std::size_t maxPassed,
+                              const std::function<void(double, std::span<const std::size_t>)>& step);
 } // namespace quillon

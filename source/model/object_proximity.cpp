@@ -133,8 +133,9 @@ std::vector<ObjectProximity> findObjectProximities(const SpatialAnalysis& analys
     if (count < 2)
         return {};
 
-    // The sweep runs over every track, so that the pairs kept are measured at the programme's own times.
-    const std::span<const ObjectTrack> tracks(analysis.objects);
+    // The sweep walks the paired tracks alone: the budget counts their keyframes, and the tracks left out would
+    // only add times at which no pair kept moves.
+    const std::span<const ObjectTrack> tracks = std::span<const ObjectTrack>(analysis.objects).first(count);
     KeyframeCursors cursors(tracks);
     Positions positions(count);
     GapTable table(count);
@@ -146,7 +147,7 @@ std::vector<ObjectProximity> findObjectProximities(const SpatialAnalysis& analys
                            // measured.
                            moved.clear();
                            for (const std::size_t i : changed)
-                               if (i < count && positions.move(i, tracks[i].keyframes[cursors.current(i) - 1]))
+                               if (positions.move(i, tracks[i].keyframes[cursors.current(i) - 1]))
                                    moved.push_back(i);
                            for (const std::size_t i : moved)
                                table.measure(positions, i, t);

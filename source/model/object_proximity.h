@@ -31,14 +31,16 @@ struct ObjectProximity
     keyframes) cannot hold up the parse job or fill the memory with pairs.
 
     Only the first M object tracks of the list are paired: M is the largest count up to `maxTracks` for which
-    (the keyframes of these M tracks) x (M - 1) stays within `maxMeasurements`. Pairs with a later track are
-    left out; the pairs measured are exact. */
+    (the keyframes of these M tracks) x (M - 1) stays within `maxMeasurements`. The sweep then walks these M
+    tracks alone, so that the budget counts every keyframe it walks (a track left out costs nothing). Pairs with
+    a later track are left out; the pairs measured are exact, at the times of the paired tracks. The default
+    budget pairs every object of a real programme: 118 objects over three hours at 20 blocks per second. */
 struct ProximityBudget
 {
     /** At most this many object tracks are paired (130816 pairs). */
     std::size_t maxTracks = 512;
     /** At most this many gap measurements, counted as keyframes x (tracks - 1). */
-    std::uint64_t maxMeasurements = std::uint64_t{1} << 31;
+    std::uint64_t maxMeasurements = std::uint64_t{1} << 32;
 };
 
 /** The number of leading object tracks that `findObjectProximities` pairs within the budget. */

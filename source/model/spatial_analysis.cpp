@@ -34,11 +34,13 @@ class Walker
 {
   public:
     Walker(const adm::Document& document, const SpatialLimits& limits, SpatialAnalysis& result)
-        : packs_(document.audioPackFormats()), limits_(limits), result_(result), visitedBy_(packs_.size(), 0)
+        : packs_(document.audioPackFormats()), limits_(limits), maxKeyframes_(keyframeLimit(document, limits)),
+          result_(result), visitedBy_(packs_.size(), 0)
     {
     }
 
-    void walk(std::span<const adm::AudioObject> objects)
+    /** Walks every object; false when a limit stopped the walk. */
+    bool walk(std::span<const adm::AudioObject> objects)
     {
         for (std::size_t i = 0; i < objects.size() && !stopped_; ++i)
         {
@@ -47,6 +49,7 @@ class Walker
                 if (!stopped_ && follow())
                     walkPack(*pack, i + 1, info);
         }
+        return !stopped_;
     }
 
   private:
@@ -116,7 +119,7 @@ class Walker
     void addTrack(const adm::AudioChannelFormat& channel, const ObjectInfo& info)
     {
         const auto& blocks = channel.objectsBlocks;
-        if (blocks.size() > limits_.maxKeyframes - keyframes_)
+        if (blocks.size() > maxKeyframes_ - keyframes_)
         {
             stopped_ = true;
             return;
@@ -154,6 +157,7 @@ class Walker
 
     std::span<const adm::AudioPackFormat> packs_;
     const SpatialLimits& limits_;
+    const std::size_t maxKeyframes_;
     SpatialAnalysis& result_;
     /** Per pack of the document, the stamp (1 + index) of the last object that visited it. */
     std::vector<std::size_t> visitedBy_;
@@ -163,6 +167,17 @@ class Walker
     bool stopped_ = false;
 };
 } // namespace
+
+std::size_t keyframeLimit(const adm::Document& document, const SpatialLimits& limits)
+{
+    std::size_t blocks = 0;
+    for (const auto& channel : document.audioChannelFormats())
+        blocks += channel.objectsBlocks.size();
+    const std::size_t perBlock = limits.keyframesPerBlock;
+    const std::size_t allowed =
+        perBlock != 0 && blocks > limits.maxKeyframes / perBlock ? limits.maxKeyframes : blocks * perBlock;
+    return std::min(std::max(allowed, limits.minKeyframes), limits.maxKeyframes);
+}
 
 bool SpatialAnalysis::timeRange(double& first, double& last) const
 {
@@ -192,7 +207,8 @@ SpatialAnalysis buildSpatialAnalysis(const ParsedAdm& parsed, float proximityThr
         return result;
     try
     {
-        Walker(*document, limits, result).walk(document->audioObjects());
+        result.partial = !Walker(*document, limits, result).walk(document->audioObjects());
+        result.partial = result.partial || proximityTrackCount(result) < result.objects.size();
         result.proximities = findObjectProximities(result, proximityThreshold);
         result.closePairs = static_cast<std::int32_t>(std::count_if(
             result.proximities.begin(), result.proximities.end(), [](const ObjectProximity& p) { return p.close; }));
@@ -202,6 +218,7 @@ SpatialAnalysis buildSpatialAnalysis(const ParsedAdm& parsed, float proximityThr
         // The record as built so far, without proximities.
         result.proximities.clear();
         result.closePairs = 0;
+        result.partial = true;
     }
     return result;
 }

@@ -29,6 +29,10 @@ struct SpatialAnalysis
     std::int32_t closePairs = 0;
     /** The gap below which two objects count as close. */
     float proximityThreshold = 0.1f;
+    /** A limit left part of the document out: the walk stopped before its last object channels (`SpatialLimits`,
+        or a failure part-way), or the proximities pair only the leading object tracks (`ProximityBudget`). Never
+        set for a real programme. */
+    bool partial = false;
 
     /** The smallest and largest keyframe time over all object tracks; false, with both 0, when there is no
         keyframe at all. */
@@ -36,18 +40,31 @@ struct SpatialAnalysis
 };
 
 /** How much a document may make `buildSpatialAnalysis` build, so that a small hostile document (thousands of
-    objects sharing one large pack) cannot fill the memory: when a limit is reached the walk stops there and the
-    record keeps what was built before. */
+    objects sharing one large pack) cannot fill the memory: when a limit is reached the walk stops there, the
+    record keeps what was built before and is marked `partial`.
+
+    The keyframes are bounded by the document's own Objects blocks: a real programme makes one keyframe per block
+    (a few more where objects share a channel), while a document that reaches one channel through many objects
+    and references would make objects x references x blocks of them. */
 struct SpatialLimits
 {
-    /** Keyframes over all object tracks (about 2.4 GB of them). A channel whose keyframes would pass it ends the
-        walk. */
+    /** Keyframes over all object tracks, whatever the document holds (about 2.4 GB of them). A channel whose
+        keyframes would pass the limit in force ends the walk. */
     std::size_t maxKeyframes = std::size_t{1} << 25;
     /** Speaker positions. */
     std::size_t maxSpeakers = std::size_t{1} << 16;
     /** References followed from objects to packs, from packs to packs and from packs to channels. */
     std::uint64_t maxReferences = std::uint64_t{1} << 26;
+    /** Keyframes over all object tracks, per Objects block of the document. */
+    std::size_t keyframesPerBlock = 4;
+    /** Keyframes allowed however few blocks the document holds, so that a small programme whose objects share a
+        channel stays whole. */
+    std::size_t minKeyframes = 256;
 };
+
+/** The keyframes that `buildSpatialAnalysis` makes at most of the document: `keyframesPerBlock` x its Objects
+    blocks, at least `minKeyframes`, at most `maxKeyframes`. */
+std::size_t keyframeLimit(const adm::Document& document, const SpatialLimits& limits);
 
 /** The geometry of a parsed programme, with the given proximity threshold (the parse job passes 0.1).
 
@@ -58,8 +75,9 @@ struct SpatialLimits
     marked with a 0.1 s window and a 0.15 jump), or the speaker position of its first DirectSpeakers block, or a
     count in `lfeCount`. The proximities follow (`findObjectProximities` within the default budget).
 
-    No document gives an empty record with the threshold. Never throws: a failure part-way returns the record
-    as built so far, without proximities. */
+    No document gives an empty record with the threshold. A walk stopped by a limit, and proximities that pair
+    only some of the tracks, mark the record `partial`. Never throws: a failure part-way returns the record as
+    built so far, without proximities, marked `partial`. */
 SpatialAnalysis buildSpatialAnalysis(const ParsedAdm& parsed, float proximityThreshold,
                                      const SpatialLimits& limits = {});
 } // namespace quillon

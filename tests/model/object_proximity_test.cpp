@@ -4,10 +4,13 @@
 #include "model/spatial_analysis.h"
 #include "model/view_rotation.h"
 
+#include "support/heap_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -321,6 +324,20 @@ TEST(FindObjectProximities, ThousandsOfObjectsStayWithinTheBudget)
     EXPECT_EQ(findObjectProximities(analysis, 0.1f).size(), 512u * 511u / 2u);
 }
 
+TEST(FindObjectProximities, TheSweepWalksThePairedTracksAlone)
+{
+    // A hundred thousand tracks, of which the budget pairs eight: the work and the memory follow the eight.
+    std::vector<ObjectTrack> tracks;
+    for (int i = 0; i < 100000; ++i)
+        tracks.push_back(track("obj" + std::to_string(i), {at(i * 1e-3, static_cast<float>(i % 17), 0.0f)}));
+    const SpatialAnalysis analysis = analysisOf(tracks);
+    std::vector<ObjectProximity> pairs;
+    const std::size_t heapBefore = quillon::testing::heapCounts().live;
+    const auto heap = quillon::testing::heapCountsOf([&] { pairs = findObjectProximities(analysis, 0.1f, {8, 1000}); });
+    EXPECT_EQ(pairs.size(), 8u * 7u / 2u);
+    EXPECT_LT(heap.peak - heapBefore, std::size_t{64} << 10);
+}
+
 TEST(ActiveObjectCounts, CountsAtEveryKeyframeTime)
 {
     struct Case
@@ -351,6 +368,36 @@ TEST(ActiveObjectCounts, CountsAtEveryKeyframeTime)
         for (const auto& count : activeObjectCounts(analysisOf(c.tracks)))
             counts.emplace_back(count.time, count.count);
         EXPECT_EQ(counts, c.expected);
+    }
+}
+
+TEST(ActiveObjectCounts, TheBudgetEndsTheListAtTheLastTimeItReaches)
+{
+    // Five keyframes at four times: 0 (A), 1 (A and B), 2 (B) and 3 (A).
+    const SpatialAnalysis analysis =
+        analysisOf({track("A", {at(0, 0), at(1, 0), at(3, 0)}), track("B", {at(1, 0), at(2, 0)})});
+    struct Case
+    {
+        std::size_t maxKeyframes;
+        std::vector<std::pair<double, int>> expected;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {5, {{0, 1}, {1, 2}, {2, 2}, {3, 2}}, true},
+        {4, {{0, 1}, {1, 2}, {2, 2}}, false},
+        {3, {{0, 1}, {1, 2}}, false},
+        {2, {{0, 1}}, false},
+        {0, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.maxKeyframes) + " keyframes");
+        const ActivityBudget budget{c.maxKeyframes};
+        std::vector<std::pair<double, int>> counts;
+        for (const auto& count : activeObjectCounts(analysis, budget))
+            counts.emplace_back(count.time, count.count);
+        EXPECT_EQ(counts, c.expected);
+        EXPECT_EQ(activityIsWhole(analysis, budget), c.whole);
     }
 }
 

@@ -1,13 +1,18 @@
 // The geometry of the real ADM files of the fixtures.
 
+#include "model/object_activity.h"
 #include "model/spatial_analysis.h"
 
 #include "support/adm_documents.h"
 #include "support/fixtures.h"
+#include "support/heap_counter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -220,5 +225,45 @@ TEST(SpatialAnalysisOfFiles, EveryRealFileBuildsAConsistentRecord)
             }
         }
         EXPECT_EQ(analysis.closePairs, close);
+    }
+}
+
+TEST(SpatialAnalysisOfFiles, HostileDocumentsGiveABoundedPartialRecord)
+{
+    // Small documents that reach one Objects channel through many objects and references: the geometry made of
+    // them stays within a few times the document's own blocks, and says that it is partial.
+    for (const char* name : {"hostile/repeated-references.xml", "hostile/nested-packs.xml"})
+    {
+        SCOPED_TRACE(name);
+        const auto path = fixturePath(name);
+        QUILLON_REQUIRE_FIXTURE(path);
+        const ParsedAdm parsed =
+            parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
+        ASSERT_EQ(parsed.error, "");
+        std::size_t blocks = 0;
+        for (const auto& channel : parsed.document->audioChannelFormats())
+            blocks += channel.objectsBlocks.size();
+
+        const std::size_t heapBefore = quillon::testing::heapCounts().live;
+        SpatialAnalysis analysis;
+        std::vector<ActiveObjectCount> counts;
+        const auto heap = quillon::testing::heapCountsOf([&] {
+            analysis = buildSpatialAnalysis(parsed, 0.1f);
+            counts = activeObjectCounts(analysis);
+        });
+        EXPECT_LT(heap.peak - heapBefore, std::size_t{64} << 20);
+
+        EXPECT_TRUE(analysis.partial);
+        std::size_t keyframes = 0;
+        for (const auto& track : analysis.objects)
+            keyframes += track.keyframes.size();
+        EXPECT_GT(keyframes, 0u);
+        EXPECT_LE(keyframes, std::max<std::size_t>(SpatialLimits{}.minKeyframes,
+                                                   SpatialLimits{}.keyframesPerBlock * blocks));
+        const std::size_t n = analysis.objects.size();
+        EXPECT_EQ(analysis.proximities.size(), n * (n - 1) / 2);
+        EXPECT_LE(counts.size(), keyframes);
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back().count, static_cast<std::int32_t>(n));
     }
 }

@@ -304,13 +304,19 @@ TEST(BuildSpatialAnalysis, LimitsStopTheWalkOfAHostileDocument)
         std::size_t tracks;
         std::size_t speakers;
     };
+    // The document holds 6 Objects blocks; its walk makes 18 keyframes.
     const std::vector<Case> cases = {
         {"no limit reached", {}, 6, 2},
-        {"keyframes: the fifth channel would pass 14", {14, 100, 100}, 4, 0},
-        {"keyframes: exactly enough", {18, 100, 100}, 6, 2},
+        {"keyframes: the fifth channel would pass 14", {14, 100, 100, 100, 0}, 4, 0},
+        {"keyframes: exactly enough", {18, 100, 100, 100, 0}, 6, 2},
         {"speakers: one", {100, 1, 100}, 6, 1},
         // References: three per object (its pack and the pack's two channels), the ninth stops the walk.
         {"references: stops inside the third object", {100, 100, 8}, 5, 0},
+        {"keyframes per block: 2 x 6 blocks, the fifth channel would pass 12", {100, 100, 100, 2, 0}, 4, 0},
+        {"keyframes per block: 3 x 6 blocks, exactly enough", {100, 100, 100, 3, 0}, 6, 2},
+        {"keyframes per block: none, the minimum allows 17", {100, 100, 100, 0, 17}, 5, 0},
+        {"keyframes per block: the minimum allows all", {100, 100, 100, 1, 18}, 6, 2},
+        {"keyframes per block: the whole limit holds over the minimum", {14, 100, 100, 4, 18}, 4, 0},
     };
     const ParsedAdm document = parsed(elements);
     for (const auto& c : cases)
@@ -320,6 +326,8 @@ TEST(BuildSpatialAnalysis, LimitsStopTheWalkOfAHostileDocument)
         EXPECT_EQ(analysis.objects.size(), c.tracks);
         EXPECT_EQ(analysis.speakers.size(), c.speakers);
         EXPECT_EQ(analysis.proximities.size(), c.tracks * (c.tracks - 1) / 2);
+        // Only the whole walk reaches the DirectSpeakers pack of the third object.
+        EXPECT_EQ(analysis.partial, c.speakers < 2);
     }
 }
 
@@ -345,4 +353,47 @@ TEST(BuildSpatialAnalysis, DeepAndWideNestingOfPacks)
     const SpatialAnalysis analysis = analysisOf(elements);
     ASSERT_EQ(analysis.objects.size(), 200u);
     EXPECT_EQ(trackAzimuths(analysis)[199], 200 % 90);
+}
+
+TEST(BuildSpatialAnalysis, PartialOnlyWhenALimitLeavesSomethingOut)
+{
+    // `count` objects with one pack each; `shared` makes every pack hold the same one-block channel.
+    const auto objects = [](int count, bool shared)
+    {
+        std::string elements;
+        for (int i = 1; i <= count; ++i)
+        {
+            char digits[32];
+            std::snprintf(digits, sizeof digits, "0003%04x", i);
+            char objectId[32];
+            std::snprintf(objectId, sizeof objectId, "AO_%04x", 0x1000 + i);
+            const std::string channelId = shared ? "AC_00030001" : std::string("AC_") + digits;
+            elements += object(objectId, "", {std::string("AP_") + digits}) + pack(digits, {channelId});
+            if (!shared || i == 1)
+                elements += objectChannel(digits, i % 90);
+        }
+        return elements;
+    };
+    struct Case
+    {
+        std::string what;
+        std::string elements;
+        std::size_t tracks;
+        std::size_t pairs;
+        bool partial;
+    };
+    const std::vector<Case> cases = {
+        {"a small programme whose objects share one channel", objects(20, true), 20, 20 * 19 / 2, false},
+        {"more shared references than the minimum allows", objects(300, true), 256, 256 * 255 / 2, true},
+        {"512 objects are all paired", objects(512, false), 512, 512 * 511 / 2, false},
+        {"the 513th object is not paired", objects(513, false), 513, 512 * 511 / 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SpatialAnalysis analysis = analysisOf(c.elements);
+        EXPECT_EQ(analysis.objects.size(), c.tracks);
+        EXPECT_EQ(analysis.proximities.size(), c.pairs);
+        EXPECT_EQ(analysis.partial, c.partial);
+    }
 }
