@@ -24,6 +24,10 @@ constexpr std::size_t maxChunks = 100000;
 // What the parsers can use of a chunk: a larger declared size is legal, the rest is ignored.
 constexpr std::size_t maxFormatBytes = 16 + 2 + 65535;
 constexpr std::size_t maxChnaBytes = 4 + 65535 * AudioId::storedSize;
+// Bytes read at once when the walk looks for chunk headers.
+constexpr std::uint64_t headerWindowBytes = 4096;
+// Chunk headers followed to decide whether an odd chunk's pad byte is there.
+constexpr int padLookAhead = 3;
 // Samples are read and decoded in blocks of this many bytes.
 constexpr std::size_t readBlockBytes = 1 << 20;
 
@@ -95,6 +99,19 @@ std::string Bw64Reader::readBytes(std::uint64_t position, std::size_t count)
     return bytes;
 }
 
+std::string Bw64Reader::readChunkHeader(std::uint64_t position)
+{
+    // Headers are read through a small window of the file: the walk and its look-ahead past odd chunks
+    // visit nearby positions many times in files of many small chunks.
+    if (position < windowStart_ || position - windowStart_ + chunkHeaderSize > window_.size())
+    {
+        windowStart_ = position;
+        window_ = readBytes(position, static_cast<std::size_t>(std::min<std::uint64_t>(headerWindowBytes,
+                                                                                         fileSize_ - position)));
+    }
+    return window_.substr(static_cast<std::size_t>(position - windowStart_), chunkHeaderSize);
+}
+
 void Bw64Reader::readHeader()
 {
     if (fileSize_ < formHeaderSize)
@@ -145,7 +162,7 @@ void Bw64Reader::walkChunks()
     {
         if (headers_.size() >= maxChunks)
             fail("too many chunks");
-        const auto raw = readBytes(position, chunkHeaderSize);
+        const auto raw = readChunkHeader(position);
         ChunkHeader header;
         header.id = loadLe32(raw, 0);
         header.position = position;
@@ -197,27 +214,50 @@ void Bw64Reader::parseChunk(const ChunkHeader& header)
     }
 }
 
-bool Bw64Reader::plausibleHeaderAt(std::uint64_t position)
+int Bw64Reader::headersHoldingAt(std::uint64_t position, int depth)
 {
+    // The file ends here: every header still wanted holds. Stray bytes too few for a header hold none.
+    if (position == fileSize_)
+        return depth;
     if (position > fileSize_ || fileSize_ - position < chunkHeaderSize)
-        return false;
-    const auto raw = readBytes(position, chunkHeaderSize);
+        return 0;
+    const auto raw = readChunkHeader(position);
     const auto id = loadLe32(raw, 0);
-    const auto size = loadLe32(raw, 4);
-    return printableId(id) && (size <= fileSize_ - position - chunkHeaderSize || id == DataChunk::chunkId ||
-                               (ds64_ && size == sizeInDs64));
+    if (!printableId(id))
+        return 0;
+    std::uint64_t size = loadLe32(raw, 4);
+    if (ds64_ && size == sizeInDs64)
+    {
+        // Its size is in the ds64 table; which entry depends on the chunks before, so the chain stops here.
+        if (id == DataChunk::chunkId)
+            size = ds64_->dataSize();
+        else
+            return depth;
+    }
+    const auto payload = position + chunkHeaderSize;
+    if (size > fileSize_ - payload)
+        return id == DataChunk::chunkId ? depth : 0; // a data chunk may run past the end; nothing else may
+    if (depth == 1)
+        return 1;
+    const auto next = payload + size;
+    int after = headersHoldingAt(next + size % 2, depth - 1);
+    if (size % 2 != 0 && after < depth - 1)
+        after = std::max(after, headersHoldingAt(next, depth - 1));
+    return 1 + after;
 }
 
 std::uint64_t Bw64Reader::nextChunkPosition(std::uint64_t payloadEnd)
 {
-    // An odd-sized chunk is followed by a pad byte; some writers forget it. The padded position wins
-    // whenever a chunk header can be found there; else the unpadded one when a header is found there.
+    // An odd-sized chunk is followed by a pad byte; some writers forget it. One byte past a real header the
+    // bytes often look like a header too (three letters of the id, a size byte), so each position is judged
+    // by how many headers hold from it on; the padded one wins ties.
     if (payloadEnd >= fileSize_)
         return payloadEnd;
     const auto padded = payloadEnd + 1;
-    if (plausibleHeaderAt(padded) || !plausibleHeaderAt(payloadEnd))
+    const int withPad = headersHoldingAt(padded, padLookAhead);
+    if (withPad == padLookAhead)
         return padded;
-    return payloadEnd;
+    return headersHoldingAt(payloadEnd, padLookAhead) > withPad ? payloadEnd : padded;
 }
 
 std::uint64_t Bw64Reader::numberOfFrames() const

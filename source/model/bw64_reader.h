@@ -73,8 +73,13 @@ class Bw64Reader
     std::uint64_t resolveSize(ChunkId id, std::uint32_t storedSize, std::vector<std::size_t>& tableUses) const;
     void parseChunk(const ChunkHeader& header);
     std::uint64_t nextChunkPosition(std::uint64_t payloadEnd);
-    bool plausibleHeaderAt(std::uint64_t position);
+    /** How many of the next `depth` chunk headers hold from a position: each with a printable id and a size
+        that fits the file, following either position after an odd chunk. All of them when the file ends on
+        the way. */
+    int headersHoldingAt(std::uint64_t position, int depth);
     std::string readBytes(std::uint64_t position, std::size_t count);
+    /** The 8 bytes of a chunk header; the caller has checked that the file holds them. */
+    std::string readChunkHeader(std::uint64_t position);
     /** Lists a parsed chunk and keeps it as the first of its kind when it is. */
     template <typename ChunkType> void keep(std::shared_ptr<ChunkType>& first, std::shared_ptr<ChunkType> chunk)
     {
@@ -98,6 +103,8 @@ class Bw64Reader
     std::uint64_t framesInFile_ = 0;
     std::uint64_t streamAt_ = UINT64_MAX;
     std::vector<unsigned char> buffer_;
+    std::string window_;
+    std::uint64_t windowStart_ = 0;
 };
 
 /** Opens a reader on a UTF-8 path (as the constructor does). */

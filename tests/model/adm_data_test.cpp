@@ -341,6 +341,23 @@ long long bytesReadByProcess()
 }
 } // namespace
 
+// An odd axml without its pad byte before a one-track chna and 18 MB of audio: the metadata stays readable.
+TEST(ReadAdmData, OddAxmlWithoutItsPadByteInALargeFile)
+{
+    const std::string xml = "<ebuCoreMain/>x";
+    const auto builder = WaveFileBuilder(WaveForm::bw64)
+                             .chunk("fmt ", pcm24Stereo)
+                             .chunk("axml", xml, ChunkOptions::withoutPadByte())
+                             .chunk("chna", chnaPayload({twoTracks[0]}))
+                             .sparseChunk("data", 18000000);
+    TemporaryFile file;
+    builder.writeTo(file.path());
+    const auto data = readAdmData(file.utf8());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->axml, xml);
+    EXPECT_EQ(data->chnaUidCount, 1);
+}
+
 TEST(ReadAdmData, Rf64BeyondFourGigabytesReadsItsMetadataWithoutTheAudio)
 {
     // 5 GiB of audio as a sparse hole, the metadata after it at 64-bit positions.

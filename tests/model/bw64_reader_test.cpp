@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace quillon::testing;
@@ -198,6 +199,59 @@ TEST(Bw64Reader, OddChunksWithAndWithoutTheirPadByte)
         ASSERT_NE(reader.chnaChunk(), nullptr);
         EXPECT_EQ(reader.chnaChunk()->numUids(), 1);
         EXPECT_EQ(reader.numberOfFrames(), 1u);
+    }
+}
+
+// Without the pad byte after an odd chunk, the bytes one past the real next header often look like a header
+// too: "hna," with a size of 16 MiB after a one-track chna, "ata@" after a data size whose low byte is
+// printable. In a large file such a size fits, so only where the walk goes from there tells the two apart.
+TEST(Bw64Reader, FindsTheNextChunkAfterAForgottenPadByteInFilesOfAnySize)
+{
+    struct Case
+    {
+        const char* name;
+        WaveForm form;
+        bool chnaBetween;
+        std::uint64_t dataBytes;
+    };
+    const std::string xml = "<ebuCoreMain><odd/></ebuCoreMain>";
+    ASSERT_EQ(xml.size() % 2, 1u);
+    for (const auto& c : {Case{"riff, chna between, 3 kB", WaveForm::riff, true, 3000},
+                          Case{"riff, chna between, 18 MB", WaveForm::riff, true, 18000000},
+                          Case{"bw64, chna between, 18 MB", WaveForm::bw64, true, 18000000},
+                          Case{"riff, data next, 3 kB", WaveForm::riff, false, 2880},
+                          Case{"riff, data next, 18 MB", WaveForm::riff, false, 18000192},
+                          Case{"bw64, data next, 18 MB", WaveForm::bw64, false, 18000192}})
+    {
+        SCOPED_TRACE(c.name);
+        WaveFileBuilder builder(c.form);
+        builder.chunk("fmt ", pcm16Mono()).chunk("axml", xml, ChunkOptions::withoutPadByte());
+        if (c.chnaBetween)
+            builder.chunk("chna", chnaPayload({{1, "ATU_00000001", "AT_00010001_01", "AP_00010001"}}));
+        builder.sparseChunk("data", c.dataBytes);
+        TemporaryFile file;
+        builder.writeTo(file.path());
+
+        std::unique_ptr<bw64::Bw64Reader> opened;
+        EXPECT_NO_THROW(opened = std::make_unique<bw64::Bw64Reader>(file.utf8()));
+        if (!opened)
+            continue;
+        const bw64::Bw64Reader& reader = *opened;
+        std::vector<std::string> ids = {"fmt ", "axml"};
+        if (c.form == WaveForm::bw64)
+            ids.insert(ids.begin(), "ds64");
+        if (c.chnaBetween)
+            ids.push_back("chna");
+        ids.push_back("data");
+        EXPECT_EQ(headerIds(reader), ids);
+        ASSERT_NE(reader.axmlChunk(), nullptr);
+        EXPECT_EQ(reader.axmlChunk()->data(), xml);
+        if (c.chnaBetween)
+        {
+            ASSERT_NE(reader.chnaChunk(), nullptr);
+            EXPECT_EQ(reader.chnaChunk()->numUids(), 1);
+        }
+        EXPECT_EQ(reader.numberOfFrames(), c.dataBytes / 2);
     }
 }
 
