@@ -7,6 +7,7 @@
 #include "engine/audio_analysis.h"
 #include "engine/hrtf_set.h"
 #include "engine/loudness_meter.h"
+#include "engine/speaker_layouts.h"
 #include "engine/stereo_pair_analyser.h"
 
 namespace quillon
@@ -66,4 +67,21 @@ struct BinauralCalibration
     gainDb, limited and the calibrated readings from the three readings already in the record. */
 void applyBinauralGain(BinauralCalibration& calibration, float ceilingDb);
 
+/** The Lo/Ro fold-down of the speaker feeds of a layout, frame by frame: Lo = L + k (C + Lss + Lrs + Ltf + Ltr),
+    Ro = R + k (C + Rss + Rrs + Rtf + Rtr) with k = 0.70710677; a speaker the layout or the block lacks is left out
+    and the LFE is never used. Returns false, writing nothing, when L or R is missing. */
+bool foldDownToLoRo(const SpeakerLayout& layout, const float* const* feeds, int channelCount, int frames, float* lo,
+                    float* ro);
+
+/** Renders the file once to 7.1.4 (with 5.1 beside it), renders the 12 feeds to binaural through hrtf (null: the
+    spherical-head model) and folds them down to Lo/Ro, and measures everything into one record; the binaural
+    gain keeps the calibrated true peak at most at ceilingDb. progress (may be empty) gets the fraction done and
+    cancels by returning false. The measurements of a block run side by side on helper threads while the next
+    block is read and rendered; each measures its blocks in order, so the result does not depend on how the work
+    is shared. Never throws: failures come back as `ok` false with their error text ("no 7.1.4 layout", "cannot
+    open audio", "no audio", "cancelled" or the reader's). */
+BinauralCalibration buildBinauralCalibration(const std::string& path, const AudioAnalysis& analysis,
+                                             const std::shared_ptr<const SpatialAnalysis>& spatial,
+                                             const AnalysisProgress& progress, float ceilingDb,
+                                             const std::shared_ptr<const HrtfSet>& hrtf);
 } // namespace quillon

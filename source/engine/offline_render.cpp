@@ -58,10 +58,10 @@ std::uint64_t framesHeld(const std::string& path, const bw64::Bw64Reader& reader
 } // namespace
 
 bool renderFile(const std::string& path, const AudioAnalysis& analysis,
-                const std::shared_ptr<const SpatialAnalysis>& spatial, const OutputChoice& output,
-                float binauralGainDb, const std::shared_ptr<const HrtfSet>& hrtf, double& rateOut,
-                const RenderBlockCallback& onBlock, const AnalysisProgress& onProgress, std::string& error,
-                const SoloMuteState* soloMute, const OutputChoice* second, const RenderBlockCallback& onSecondBlock)
+                const std::shared_ptr<const SpatialAnalysis>& spatial, const OutputChoice& output, float binauralGainDb,
+                const std::shared_ptr<const HrtfSet>& hrtf, double& rateOut, const RenderBlockCallback& onBlock,
+                const AnalysisProgress& onProgress, std::string& error, const SoloMuteState* soloMute,
+                const OutputChoice* second, const RenderBlockCallback& onSecondBlock)
 {
     std::unique_ptr<bw64::Bw64Reader> reader;
     try
@@ -109,8 +109,8 @@ bool renderFile(const std::string& path, const AudioAnalysis& analysis,
         if (second != nullptr)
             secondOutput.render(input.data(), channels, n, startSeconds, onSecondBlock);
         done += got;
-        if (onProgress &&
-            !onProgress(static_cast<float>(static_cast<double>(done) / static_cast<double>(std::max<std::uint64_t>(frames, 1)))))
+        if (onProgress && !onProgress(static_cast<float>(static_cast<double>(done) /
+                                                         static_cast<double>(std::max<std::uint64_t>(frames, 1)))))
         {
             error = "cancelled";
             return false;

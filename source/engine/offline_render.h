@@ -34,9 +34,8 @@ inline constexpr int offlineRenderBlockFrames = 4096;
     already handed over stay handed over). A read that stops early ends the render quietly, so a cut file
     renders what it holds. Errors the reader throws while reading propagate. */
 bool renderFile(const std::string& path, const AudioAnalysis& analysis,
-                const std::shared_ptr<const SpatialAnalysis>& spatial, const OutputChoice& output,
-                float binauralGainDb, const std::shared_ptr<const HrtfSet>& hrtf, double& rateOut,
-                const RenderBlockCallback& onBlock, const AnalysisProgress& onProgress, std::string& error,
-                const SoloMuteState* soloMute = nullptr, const OutputChoice* second = nullptr,
-                const RenderBlockCallback& onSecondBlock = {});
+                const std::shared_ptr<const SpatialAnalysis>& spatial, const OutputChoice& output, float binauralGainDb,
+                const std::shared_ptr<const HrtfSet>& hrtf, double& rateOut, const RenderBlockCallback& onBlock,
+                const AnalysisProgress& onProgress, std::string& error, const SoloMuteState* soloMute = nullptr,
+                const OutputChoice* second = nullptr, const RenderBlockCallback& onSecondBlock = {});
 } // namespace quillon

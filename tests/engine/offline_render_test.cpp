@@ -43,8 +43,9 @@ std::vector<float> rampFrames(int frames, int channels)
 WaveFileBuilder waveOf(int frames, int channels, testing::ChunkOptions dataOptions = {})
 {
     WaveFileBuilder builder(testing::WaveForm::riff);
-    builder.chunk("fmt ", testing::fmtPayload(testing::formatFor(SampleCoding::float32,
-                                                                 static_cast<std::uint16_t>(channels))))
+    builder
+        .chunk("fmt ",
+               testing::fmtPayload(testing::formatFor(SampleCoding::float32, static_cast<std::uint16_t>(channels))))
         .chunk("data", testing::encodeFrames(rampFrames(frames, channels), SampleCoding::float32), dataOptions);
     return builder;
 }
@@ -61,12 +62,12 @@ AudioAnalysis analysisOf(const std::string& path)
             for (std::int32_t c = 0; c < channels; ++c)
             {
                 const bool named = c < layout.speakerCount();
-                rows.push_back({c, named ? (layout.speakers[static_cast<std::size_t>(c)].isLfe ? TrackKind::lfe
-                                                                                                 : TrackKind::speaker)
-                                         : TrackKind::unrecognised,
-                                named ? layout.speakers[static_cast<std::size_t>(c)].name
-                                      : "Track " + std::to_string(c + 1),
-                                "", 1.0f});
+                rows.push_back(
+                    {c,
+                     named ? (layout.speakers[static_cast<std::size_t>(c)].isLfe ? TrackKind::lfe : TrackKind::speaker)
+                           : TrackKind::unrecognised,
+                     named ? layout.speakers[static_cast<std::size_t>(c)].name : "Track " + std::to_string(c + 1), "",
+                     1.0f});
             }
             return rows;
         },
@@ -192,8 +193,8 @@ TEST(RenderFile, ASpeakerOutputGivesOneChannelPerSpeaker)
         Blocks blocks;
         std::string error;
         double rate = 0.0;
-        ASSERT_TRUE(renderFile(file.utf8(), analysis, nullptr, output, 0.0f, nullptr, rate, blocks.callback(), {},
-                               error))
+        ASSERT_TRUE(
+            renderFile(file.utf8(), analysis, nullptr, output, 0.0f, nullptr, rate, blocks.callback(), {}, error))
             << error;
         EXPECT_EQ(blocks.channels, std::vector<int>{output.layout.speakerCount()});
     }
@@ -240,9 +241,9 @@ TEST(RenderFile, AProgressThatRefusesCancelsAfterTheFirstBlock)
     std::string error;
     double rate = 0.0;
     const OutputChoice fiveOne = outputChoiceLabelled("5.1");
-    EXPECT_FALSE(renderFile(file.utf8(), analysis, nullptr, outputChoiceLabelled("7.1.4"), 0.0f, nullptr, rate,
-                            main.callback(), [](float) { return false; }, error, nullptr, &fiveOne,
-                            second.callback()));
+    EXPECT_FALSE(renderFile(
+        file.utf8(), analysis, nullptr, outputChoiceLabelled("7.1.4"), 0.0f, nullptr, rate, main.callback(),
+        [](float) { return false; }, error, nullptr, &fiveOne, second.callback()));
     EXPECT_EQ(error, "cancelled");
     EXPECT_EQ(main.frames, std::vector<int>{4096});
     EXPECT_EQ(second.frames, std::vector<int>{4096});
