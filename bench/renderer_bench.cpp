@@ -18,6 +18,7 @@
 #include "engine/routing_plan.h"
 #include "engine/speaker_layouts.h"
 #include "model/spatial_analysis.h"
+#include "support/benchmark_programme.h"
 
 using namespace quillon;
 
@@ -29,31 +30,9 @@ constexpr int objectCount = 118;
 constexpr double programmeSeconds = 10.0;
 constexpr int programmeFrames = 48000; // one second of audio, looped over the programme's time
 
-/** Objects circling the listener at different speeds and heights, a keyframe every 100 ms. */
 std::shared_ptr<const SpatialAnalysis> movingObjects()
 {
-    auto spatial = std::make_shared<SpatialAnalysis>();
-    for (int o = 0; o < objectCount; ++o)
-    {
-        ObjectTrack track;
-        track.id = "AO_" + std::to_string(1001 + o);
-        track.name = track.id;
-        const double speed = 0.2 + 0.05 * (o % 7);
-        const float height = static_cast<float>(o % 3) * 0.5f;
-        for (int k = 0; k <= static_cast<int>(programmeSeconds * 10); ++k)
-        {
-            ObjectKeyframe keyframe;
-            keyframe.time = k * 0.1;
-            const double angle = 2.0 * std::numbers::pi * (speed * keyframe.time + o / double(objectCount));
-            keyframe.x = static_cast<float>(std::sin(angle));
-            keyframe.y = static_cast<float>(std::cos(angle));
-            keyframe.z = height;
-            keyframe.interpolationLength = k == 0 ? 0.0 : 0.1;
-            track.keyframes.push_back(keyframe);
-        }
-        spatial->objects.push_back(std::move(track));
-    }
-    return spatial;
+    return quillon::testing::circlingObjects(objectCount, programmeSeconds);
 }
 
 std::vector<TrackRow> programmeTracks()

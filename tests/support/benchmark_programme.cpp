@@ -1,0 +1,113 @@
+#include "support/benchmark_programme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+
+#include "engine/channel_weights.h"
+#include "engine/speaker_layouts.h"
+#include "support/bw64_writer.h"
+
+namespace quillon::testing
+{
+const BenchmarkProgramme& BenchmarkProgramme::instance()
+{
+    static const BenchmarkProgramme programme;
+    return programme;
+}
+
+std::vector<TrackRow> BenchmarkProgramme::trackTable()
+{
+    std::vector<TrackRow> rows;
+    const auto layout = findSpeakerLayout("7.1.4");
+    for (const auto& speaker : layout.speakers)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        rows.push_back({index, speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name, "",
+                        channelWeightForSpeaker(speaker)});
+    }
+    for (int i = 0; i < objectChannels; ++i)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        std::string name = i % 2 == 0 ? "Object L" : "Object R";
+        name.insert(6, std::to_string(i / 2));
+        rows.push_back({index, TrackKind::object, name, "AO_" + std::to_string(1001 + i), 1.0f});
+    }
+    return rows;
+}
+
+BenchmarkProgramme::BenchmarkProgramme()
+{
+    const auto frames = static_cast<uint64_t>(seconds * rate);
+    const uint64_t dataBytes = frames * channels * 3;
+    WaveFileBuilder builder(WaveForm::riff);
+    builder.chunk("fmt ", fmtPayload(formatFor(SampleCoding::pcm24, channels, rate))).sparseChunk("data", dataBytes);
+    builder.writeTo(file_.path());
+    const auto dataStart = builder.size() - dataBytes;
+
+    std::fstream out(file_.path(), std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(dataStart));
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::vector<double> smooth(channels, 0.0);
+    std::vector<unsigned char> block;
+    const uint64_t blockFrames = 48000;
+    for (uint64_t first = 0; first < frames; first += blockFrames)
+    {
+        const auto count = std::min(blockFrames, frames - first);
+        block.resize(count * channels * 3);
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            const double t = static_cast<double>(first + i) / rate;
+            for (int c = 0; c < channels; ++c)
+            {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                const double white = static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+                smooth[c] += (0.05 + 0.02 * (c % 5)) * (white - smooth[c]);
+                const double swing = 0.5 + 0.45 * std::sin(0.21 * t + c);
+                const bool paused = std::fmod(t + 3.0 * c, 40.0) < 4.0;
+                const double x = paused ? 0.0 : 0.9 * swing * smooth[c];
+                const auto value =
+                    static_cast<int32_t>(std::lround(std::clamp(x, -1.0, 1.0 - 1.0 / 8388608.0) * 8388608.0));
+                unsigned char* s = block.data() + (i * channels + c) * 3;
+                s[0] = static_cast<unsigned char>(value & 0xFF);
+                s[1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+                s[2] = static_cast<unsigned char>((value >> 16) & 0xFF);
+            }
+        }
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+    }
+    if (!out)
+        throw std::runtime_error("cannot write the benchmark file");
+}
+
+std::shared_ptr<const SpatialAnalysis> circlingObjects(int objectCount, double seconds)
+{
+    auto spatial = std::make_shared<SpatialAnalysis>();
+    for (int o = 0; o < objectCount; ++o)
+    {
+        ObjectTrack track;
+        track.id = "AO_" + std::to_string(1001 + o);
+        track.name = track.id;
+        const double speed = 0.2 + 0.05 * (o % 7);
+        const float height = static_cast<float>(o % 3) * 0.5f;
+        for (int k = 0; k <= static_cast<int>(seconds * 10); ++k)
+        {
+            ObjectKeyframe keyframe;
+            keyframe.time = k * 0.1;
+            const double angle = 2.0 * std::numbers::pi * (speed * keyframe.time + o / double(objectCount));
+            keyframe.x = static_cast<float>(std::sin(angle));
+            keyframe.y = static_cast<float>(std::cos(angle));
+            keyframe.z = height;
+            keyframe.interpolationLength = k == 0 ? 0.0 : 0.1;
+            track.keyframes.push_back(keyframe);
+        }
+        spatial->objects.push_back(std::move(track));
+    }
+    return spatial;
+}
+} // namespace quillon::testing
