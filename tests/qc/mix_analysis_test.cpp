@@ -1,0 +1,286 @@
+#include "qc/mix_analysis.h"
+
+#include "model/bw64_reader.h"
+#include "model/parsed_adm.h"
+#include "support/adm_documents.h"
+#include "support/bw64_writer.h"
+#include "support/fixtures.h"
+#include "support/mix_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace quillon;
+namespace support = quillon::testing;
+
+const MixMetric* metric(const MixAnalysisReport& report, const std::string& key)
+{
+    for (const auto& m : report.metrics)
+        if (m.key == key)
+            return &m;
+    return nullptr;
+}
+
+std::string channelDigits(int i)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0001%04x", 0x1001 + i);
+    return digits;
+}
+
+/** The ADM of a 7.1.4 bed ("Bed", tracks 1 to 12) and one object "Flute" (track 13) standing on the Ltr
+    position: the DirectSpeakers channels carry BS.2051 labels, the object one cartesian block. */
+std::string bedAndObjectAdm()
+{
+    const char* labels[12][2] = {{"M+030", "30"},  {"M-030", "-30"},   {"M+000", "0"},    {"LFE1", "0"},
+                                 {"M+090", "90"},  {"M-090", "-90"},   {"M+135", "135"},  {"M-135", "-135"},
+                                 {"U+045", "45"},  {"U-045", "-45"},   {"U+135", "135"},  {"U-135", "-135"}};
+    std::string xml;
+    std::string bedChannels;
+    std::string bedUids;
+    for (int i = 0; i < 12; ++i)
+    {
+        const std::string digits = channelDigits(i);
+        const bool height = labels[i][0][0] == 'U';
+        xml += "<audioChannelFormat audioChannelFormatID=\"AC_" + digits +
+               "\" audioChannelFormatName=\"Bed " + std::to_string(i + 1) +
+               "\" typeDefinition=\"DirectSpeakers\"><audioBlockFormat audioBlockFormatID=\"AB_" + digits +
+               "_00000001\"><speakerLabel>" + labels[i][0] + "</speakerLabel><position coordinate=\"azimuth\">" +
+               labels[i][1] + "</position><position coordinate=\"elevation\">" + (height ? "30" : "0") +
+               "</position></audioBlockFormat></audioChannelFormat>";
+        bedChannels += "<audioChannelFormatIDRef>AC_" + digits + "</audioChannelFormatIDRef>";
+        char uid[16];
+        std::snprintf(uid, sizeof uid, "ATU_%08x", i + 1);
+        bedUids += std::string("<audioTrackUIDRef>") + uid + "</audioTrackUIDRef>";
+        xml += std::string("<audioTrackUID UID=\"") + uid + "\"/>";
+    }
+    xml += "<audioChannelFormat audioChannelFormatID=\"AC_00031001\" audioChannelFormatName=\"Flute\" "
+           "typeDefinition=\"Objects\"><audioBlockFormat audioBlockFormatID=\"AB_00031001_00000001\">"
+           "<cartesian>1</cartesian><position coordinate=\"X\">-1</position><position coordinate=\"Y\">-0.5</position>"
+           "<position coordinate=\"Z\">1</position></audioBlockFormat></audioChannelFormat>"
+           "<audioTrackUID UID=\"ATU_0000000d\"/>";
+    xml += "<audioPackFormat audioPackFormatID=\"AP_00011001\" typeDefinition=\"DirectSpeakers\">" + bedChannels +
+           "</audioPackFormat>";
+    xml += "<audioPackFormat audioPackFormatID=\"AP_00031001\" typeDefinition=\"Objects\">"
+           "<audioChannelFormatIDRef>AC_00031001</audioChannelFormatIDRef></audioPackFormat>";
+    xml += "<audioObject audioObjectID=\"AO_1001\" audioObjectName=\"Bed\"><audioPackFormatIDRef>AP_00011001"
+           "</audioPackFormatIDRef>" +
+           bedUids + "</audioObject>";
+    xml += "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Flute\"><audioPackFormatIDRef>AP_00031001"
+           "</audioPackFormatIDRef><audioTrackUIDRef>ATU_0000000d</audioTrackUIDRef></audioObject>";
+    return support::admDocumentXml(xml);
+}
+
+/** Two seconds at 48 kHz, float samples: a 997 Hz tone of amplitude 0.25 on L, R and the LFE, the same tone
+    sqrt(3) times louder (three times the power) on the object, every other bed channel silent. */
+support::TemporaryFile bedAndObjectFile()
+{
+    constexpr int channels = 13;
+    constexpr int frames = 96000;
+    std::vector<float> samples(static_cast<std::size_t>(channels) * frames, 0.0f);
+    for (int n = 0; n < frames; ++n)
+    {
+        const double tone = 0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * n / 48000.0);
+        float* frame = samples.data() + static_cast<std::size_t>(n) * channels;
+        frame[0] = frame[1] = frame[3] = static_cast<float>(tone);
+        frame[12] = static_cast<float>(std::sqrt(3.0) * tone);
+    }
+    std::vector<support::ChnaSpec> chna;
+    for (int i = 0; i < 12; ++i)
+    {
+        char uid[16];
+        std::snprintf(uid, sizeof uid, "ATU_%08x", i + 1);
+        chna.push_back({static_cast<std::uint16_t>(i + 1), uid, "AT_" + channelDigits(i) + "_01", "AP_00011001"});
+    }
+    chna.push_back({13, "ATU_0000000d", "AT_00031001_01", "AP_00031001"});
+    return support::writeTemporaryWave(
+        support::WaveFileBuilder(support::WaveForm::bw64)
+            .chunk("fmt ", support::fmtPayload(support::formatFor(support::SampleCoding::float32, channels)))
+            .chunk("axml", bedAndObjectAdm())
+            .chunk("chna", support::chnaPayload(chna))
+            .chunk("data", support::encodeFrames(samples, support::SampleCoding::float32)));
+}
+
+/** The report of a file as the mix-report job makes it: metadata, document, geometry, audio, then the rules. */
+MixAnalysisReport reportOfFile(const std::string& path)
+{
+    const auto admData = readAdmData(path);
+    EXPECT_TRUE(admData.has_value()) << path;
+    if (!admData)
+        return {};
+    const ParsedAdm parsed = parseAdmXml(*admData);
+    const SpatialAnalysis spatial = buildSpatialAnalysis(parsed, 0.1f);
+    const AudioAnalysis audio = analyseAudio(path, *admData, &parsed, {});
+    EXPECT_TRUE(audio.ok) << path << ": " << audio.error;
+    return buildMixAnalysisReport(spatial, audio, nullptr, MixAnalysisThresholds{});
+}
+
+TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
+{
+    // Per block the powers are L 1, R 1, LFE 1 and the object 3 (in units of the tone's power). The object stands
+    // on Ltr: distance panning with blur puts all but about 0.05 % of it there. So: front 2 of 6, height 3 of 6,
+    // LFE 1 of 6; bed 3 of 6 measured, the object 3 of 6 estimated; left 1 + 3 against right 1 is 6.0 dB; the C
+    // speaker only gets the object's leak; among the non-LFE tracks the object holds 3 of 5.
+    const auto file = bedAndObjectFile();
+    const auto report = reportOfFile(file.utf8());
+    ASSERT_TRUE(report.valid);
+    EXPECT_EQ(report.limits.size(), 5u);
+
+    struct Expected
+    {
+        const char* key;
+        const char* value;
+        MeasurementKind kind;
+    };
+    const auto estimated = MeasurementKind::Estimated;
+    const auto measured = MeasurementKind::Measured;
+    const Expected metrics[] = {
+        {"duration", "0:02.0", measured},
+        {"tracks", "11 / 1 / 1 / 0", measured},
+        {"zone.front", "33.3 % / 33.3 %", estimated},
+        {"zone.surround", "0.0 % / 0.0 %", estimated},
+        {"zone.height", "50.0 % / 50.0 %", estimated},
+        {"zone.lfe", "16.7 % / 16.7 %", measured},
+        {"measuredShare", "50.0 % / 50.0 %", measured},
+        {"height.time", "100.0 %", estimated},
+        {"balance.lr", "6.0 / 6.0 dB", estimated},
+        {"objects.simultaneous", "1.0 / 1", measured},
+        // BS.1770: a 0 dBFS 997 Hz tone in one channel reads -3.01 LUFS; two channels at 0.25 give -12.04.
+        {"loudness.bed", "-12.0 LUFS", measured},
+        // The object's peak, 0.25 x sqrt(3) = 0.433: -7.27 dBTP.
+        {"truepeak", "-7.3 dBTP", measured},
+        {"dominant", "Flute 60.0 %, L 20.0 %, R 20.0 %", measured},
+        // The LFE tone's RMS, 0.25 / sqrt(2): -15.05 dBFS.
+        {"lfe.share", "-15.1 dBFS", measured},
+    };
+    for (const Expected& e : metrics)
+    {
+        const auto* m = metric(report, e.key);
+        ASSERT_NE(m, nullptr) << e.key;
+        EXPECT_EQ(m->value.en, e.value) << e.key;
+        EXPECT_EQ(m->kind, e.kind) << e.key;
+    }
+    EXPECT_EQ(metric(report, "duration")->value.fr, "0:02.0");
+    EXPECT_EQ(metric(report, "zone.height")->value.fr, "50,0 % / 50,0 %");
+    EXPECT_EQ(metric(report, "dominant")->value.fr, "Flute 60,0 %, L 20,0 %, R 20,0 %");
+
+    // Sorted: Check before Note before Info, use of space before dynamics within a severity.
+    struct Observed
+    {
+        const char* key;
+        ObservationSeverity severity;
+        MixSection section;
+        const char* title;
+    };
+    const Observed observations[] = {
+        {"space.balance.lr", ObservationSeverity::Check, MixSection::UseOfSpace,
+         "Left / right imbalance of 6.0 dB towards the left."},
+        // A 997 Hz tone in the LFE: full band, flagged from the first block to the last, one passage at 0:00.0.
+        {"lfe.fullband", ObservationSeverity::Check, MixSection::DynamicsAndBalance,
+         "'LFE' carries content above 1 kHz: to check by ear (possibly sent full-band)."},
+        {"space.height.high", ObservationSeverity::Note, MixSection::UseOfSpace,
+         "Heights carry a large share of the energy (50.0 %)."},
+        {"dyn.dominant", ObservationSeverity::Note, MixSection::DynamicsAndBalance,
+         "'Flute' carries 60.0 % of the energy of all tracks."},
+        {"space.centre.empty", ObservationSeverity::Info, MixSection::UseOfSpace,
+         "The centre channel is almost unused: the front image relies on a phantom centre."},
+    };
+    ASSERT_EQ(report.observations.size(), std::size(observations));
+    for (std::size_t i = 0; i < std::size(observations); ++i)
+    {
+        const auto& o = report.observations[i];
+        EXPECT_EQ(o.key, observations[i].key) << i;
+        EXPECT_EQ(o.severity, observations[i].severity) << o.key;
+        EXPECT_EQ(o.section, observations[i].section) << o.key;
+        EXPECT_EQ(o.title.en, observations[i].title) << o.key;
+    }
+    EXPECT_EQ(report.observations[1].times, (std::vector<double>{0.0}));
+    EXPECT_NE(report.observations[1].detail.en.find("in 1 passage(s); the most marked at: 0:00.0."), std::string::npos)
+        << report.observations[1].detail.en;
+    EXPECT_EQ(report.observations[4].detail.en, "Centre share of the front energy: 0.0 %.");
+    EXPECT_EQ(report.observations[0].kind, MeasurementKind::Estimated);
+}
+
+TEST(MixAnalysisReport, UnusableAudioLeavesOnlyTheMissingAudioObservation)
+{
+    struct Case
+    {
+        const char* name;
+        bool ok;
+        int channels;
+        std::size_t series;
+    };
+    for (const Case& c : {Case{"failed", false, 2, 2}, Case{"no tracks", true, 0, 0},
+                          Case{"one level series short", true, 2, 1}, Case{"one too many", true, 2, 3}})
+    {
+        auto audio = support::analysisOfTracks({support::trackRow(0, TrackKind::speaker, "L"),
+                                                support::trackRow(1, TrackKind::speaker, "R")},
+                                               4, -20.0f);
+        audio.ok = c.ok;
+        audio.channels = c.channels;
+        audio.levelSeries.resize(c.series, std::vector<float>(4, -20.0f));
+        audio.error = "cannot read the data chunk";
+        QcReport qc;
+        qc.addFinding(qcSeverityFail, "Broken", "Cassé");
+        const auto report = buildMixAnalysisReport(SpatialAnalysis{}, audio, &qc, MixAnalysisThresholds{});
+        EXPECT_TRUE(report.valid) << c.name;
+        EXPECT_EQ(report.limits.size(), 5u) << c.name;
+        EXPECT_TRUE(report.metrics.empty()) << c.name;
+        ASSERT_EQ(report.observations.size(), 1u) << c.name;
+        const auto& o = report.observations[0];
+        EXPECT_EQ(o.key, "audio.missing");
+        EXPECT_EQ(o.section, MixSection::PointsOfAttention);
+        EXPECT_EQ(o.severity, ObservationSeverity::Check);
+        EXPECT_EQ(o.title.en, "Audio analysis unavailable: only metadata could be examined.");
+        EXPECT_EQ(o.title.fr, "Analyse audio indisponible : seules les métadonnées ont pu être examinées.");
+        EXPECT_EQ(o.detail.en, "cannot read the data chunk");
+        EXPECT_EQ(o.detail.fr, "cannot read the data chunk");
+    }
+}
+
+TEST(MixAnalysisReport, LimitsInBothLanguages)
+{
+    const auto limits = mixAnalysisLimits();
+    ASSERT_EQ(limits.size(), 5u);
+    EXPECT_EQ(limits[0].en, "Perceived quality and artistic intent cannot be judged from the file: an unusual choice "
+                            "may be deliberate.");
+    EXPECT_EQ(limits[4].fr, "La comparaison avec la version stéréo nécessite le fichier stéréo : le charger dans la "
+                            "zone de comparaison.");
+    for (const auto& limit : limits)
+    {
+        EXPECT_FALSE(limit.en.empty());
+        EXPECT_FALSE(limit.fr.empty());
+        EXPECT_NE(limit.en, limit.fr);
+    }
+}
+
+TEST(MixAnalysisReport, RealFiles)
+{
+    const auto folder = support::fixturePath("adm-wav");
+    QUILLON_REQUIRE_FIXTURE(folder);
+    const auto files = support::realAdmFiles();
+    ASSERT_FALSE(files.empty());
+    for (const auto& [path, admData] : files)
+    {
+        const auto report = reportOfFile(path.string());
+        EXPECT_TRUE(report.valid) << path;
+        ASSERT_FALSE(report.metrics.empty()) << path;
+        EXPECT_EQ(report.metrics.front().key, "duration") << path;
+        for (std::size_t i = 1; i < report.observations.size(); ++i)
+            EXPECT_GE(report.observations[i - 1].severity, report.observations[i].severity) << path;
+    }
+
+    // The EAR test file: two objects, a C bed channel and an LFE on four tracks.
+    const auto ear = support::fixturePath("adm-wav/ear/test_bwf.wav");
+    const auto report = reportOfFile(ear.string());
+    ASSERT_TRUE(report.valid);
+    EXPECT_EQ(metric(report, "tracks")->value.en, "1 / 1 / 2 / 0");
+}
+} // namespace
