@@ -19,14 +19,7 @@ namespace
 {
 using namespace quillon;
 namespace support = quillon::testing;
-
-const MixMetric* metric(const MixAnalysisReport& report, const std::string& key)
-{
-    for (const auto& m : report.metrics)
-        if (m.key == key)
-            return &m;
-    return nullptr;
-}
+using quillon::testing::metricWithKey;
 
 std::string channelDigits(int i)
 {
@@ -162,14 +155,14 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
     };
     for (const Expected& e : metrics)
     {
-        const auto* m = metric(report, e.key);
+        const auto* m = metricWithKey(report, e.key);
         ASSERT_NE(m, nullptr) << e.key;
         EXPECT_EQ(m->value.en, e.value) << e.key;
         EXPECT_EQ(m->kind, e.kind) << e.key;
     }
-    EXPECT_EQ(metric(report, "duration")->value.fr, "0:02.0");
-    EXPECT_EQ(metric(report, "zone.height")->value.fr, "50,0 % / 50,0 %");
-    EXPECT_EQ(metric(report, "dominant")->value.fr, "Flute 60,0 %, L 20,0 %, R 20,0 %");
+    EXPECT_EQ(metricWithKey(report, "duration")->value.fr, "0:02.0");
+    EXPECT_EQ(metricWithKey(report, "zone.height")->value.fr, "50,0 % / 50,0 %");
+    EXPECT_EQ(metricWithKey(report, "dominant")->value.fr, "Flute 60,0 %, L 20,0 %, R 20,0 %");
 
     // Sorted: Check before Note before Info, use of space before dynamics within a severity.
     struct Observed
@@ -281,6 +274,6 @@ TEST(MixAnalysisReport, RealFiles)
     const auto ear = support::fixturePath("adm-wav/ear/test_bwf.wav");
     const auto report = reportOfFile(ear.string());
     ASSERT_TRUE(report.valid);
-    EXPECT_EQ(metric(report, "tracks")->value.en, "1 / 1 / 2 / 0");
+    EXPECT_EQ(metricWithKey(report, "tracks")->value.en, "1 / 1 / 2 / 0");
 }
 } // namespace

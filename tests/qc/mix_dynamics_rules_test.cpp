@@ -10,6 +10,8 @@
 namespace
 {
 using namespace quillon;
+using quillon::testing::observationWithKey;
+using quillon::testing::metricWithKey;
 using quillon::testing::analysisOfTracks;
 using quillon::testing::trackRow;
 
@@ -20,22 +22,6 @@ MixAnalysisReport run(const AudioAnalysis& audio)
     MixAnalysisReport report;
     addDynamicsAndBalanceItems(report, measurements, audio, thresholds);
     return report;
-}
-
-const MixObservation* observation(const MixAnalysisReport& report, const std::string& key)
-{
-    for (const auto& o : report.observations)
-        if (o.key == key)
-            return &o;
-    return nullptr;
-}
-
-const MixMetric* metric(const MixAnalysisReport& report, const std::string& key)
-{
-    for (const auto& m : report.metrics)
-        if (m.key == key)
-            return &m;
-    return nullptr;
 }
 
 /** The keys of the LFE items, metrics first ("metric lfe.share"). */
@@ -82,9 +68,9 @@ TEST(DynamicsRules, HighestTruePeakAgainstItsLimit)
         for (std::size_t i = 0; i < c.truePeaks.size(); ++i)
             audio.channelLevels[i].truePeakDb = c.truePeaks[i];
         const auto report = run(audio);
-        ASSERT_NE(metric(report, "truepeak"), nullptr) << c.name;
-        EXPECT_EQ(metric(report, "truepeak")->value.en, c.value) << c.name;
-        const auto* o = observation(report, "dyn.truepeak");
+        ASSERT_NE(metricWithKey(report, "truepeak"), nullptr) << c.name;
+        EXPECT_EQ(metricWithKey(report, "truepeak")->value.en, c.value) << c.name;
+        const auto* o = observationWithKey(report, "dyn.truepeak");
         if (!c.title)
         {
             EXPECT_EQ(o, nullptr) << c.name;
@@ -99,11 +85,11 @@ TEST(DynamicsRules, HighestTruePeakAgainstItsLimit)
     auto audio = stereoWithLfe();
     audio.channelLevels[1].truePeakDb = -0.25f;
     const auto report = run(audio);
-    const auto* o = observation(report, "dyn.truepeak");
+    const auto* o = observationWithKey(report, "dyn.truepeak");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->title.fr, "True peak au-dessus de -1 dBTP sur « R ».");
     EXPECT_EQ(o->detail.fr, "True peak maximal -0,25 dBTP.");
-    EXPECT_EQ(metric(report, "truepeak")->value.fr, "-0,2 dBTP");
+    EXPECT_EQ(metricWithKey(report, "truepeak")->value.fr, "-0,2 dBTP");
 }
 
 TEST(DynamicsRules, ClippedTracks)
@@ -114,12 +100,12 @@ TEST(DynamicsRules, ClippedTracks)
     auto audio = analysisOfTracks(rows, 2, -20.0f);
     audio.channelLevels[0].samplePeakDb = -0.1f; // exactly the limit: clipped
     audio.channelLevels[1].samplePeakDb = -0.11f;
-    EXPECT_EQ(observation(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
+    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
 
     for (int i = 1; i < 9; ++i)
         audio.channelLevels[i + 1].samplePeakDb = 0.0f;
     const auto report = run(audio);
-    const auto* o = observation(report, "dyn.clip");
+    const auto* o = observationWithKey(report, "dyn.clip");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->title.en, "Samples at full scale on 9 track(s): probable clipping.");
     EXPECT_EQ(o->title.fr, "Échantillons à pleine échelle sur 9 piste(s) : écrêtage probable.");
@@ -131,7 +117,7 @@ TEST(DynamicsRules, ClippedTracks)
     // Levels of more channels than the file has are not read.
     audio.channels = 1;
     audio.levelSeries.resize(1);
-    EXPECT_EQ(observation(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
+    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
 }
 
 TEST(DynamicsRules, MostEnergeticTracks)
@@ -158,16 +144,16 @@ TEST(DynamicsRules, MostEnergeticTracks)
         for (std::size_t i = 0; i < 4; ++i)
             audio.levelSeries[i].assign(2, c.levels[i]);
         const auto report = run(audio);
-        const auto* list = metric(report, "dominant");
+        const auto* list = metricWithKey(report, "dominant");
         if (!c.list)
         {
             EXPECT_EQ(list, nullptr) << c.name;
-            EXPECT_EQ(observation(report, "dyn.dominant"), nullptr) << c.name;
+            EXPECT_EQ(observationWithKey(report, "dyn.dominant"), nullptr) << c.name;
             continue;
         }
         ASSERT_NE(list, nullptr) << c.name;
         EXPECT_EQ(list->value.en, c.list) << c.name;
-        EXPECT_EQ(observation(report, "dyn.dominant") != nullptr, c.dominant) << c.name;
+        EXPECT_EQ(observationWithKey(report, "dyn.dominant") != nullptr, c.dominant) << c.name;
     }
 }
 
@@ -186,17 +172,17 @@ TEST(DynamicsRules, DominantTrackTexts)
         addDynamicsAndBalanceItems(r, measurements, audio, MixAnalysisThresholds{});
         return r;
     };
-    EXPECT_EQ(observation(report({0.4, 0.35, 0.25}), "dyn.dominant"), nullptr);
+    EXPECT_EQ(observationWithKey(report({0.4, 0.35, 0.25}), "dyn.dominant"), nullptr);
 
     const auto dominated = report({0.25, 0.125, 0.625});
-    const auto* o = observation(dominated, "dyn.dominant");
+    const auto* o = observationWithKey(dominated, "dyn.dominant");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->title.en, "'Kit' carries 62.5 % of the energy of all tracks.");
     EXPECT_EQ(o->title.fr, "« Kit » porte 62,5 % de l'énergie de toutes les pistes.");
     EXPECT_EQ(o->detail.en, "Top tracks: Kit 62.5 %, Voice 25.0 %, Pad 12.5 %.");
     EXPECT_EQ(o->detail.fr, "Pistes principales : Kit 62,5 %, Voice 25,0 %, Pad 12,5 %.");
     EXPECT_EQ(o->severity, ObservationSeverity::Note);
-    EXPECT_EQ(metric(dominated, "dominant")->value.fr, "Kit 62,5 %, Voice 25,0 %, Pad 12,5 %");
+    EXPECT_EQ(metricWithKey(dominated, "dominant")->value.fr, "Kit 62,5 %, Voice 25,0 %, Pad 12,5 %");
 }
 
 TEST(DynamicsRules, BedLoudnessOnlyWithABed)
@@ -204,11 +190,11 @@ TEST(DynamicsRules, BedLoudnessOnlyWithABed)
     auto audio = stereoWithLfe();
     audio.bedLoudness.integrated = -23.04f;
     const auto withBed = run(audio);
-    ASSERT_NE(metric(withBed, "loudness.bed"), nullptr);
-    EXPECT_EQ(metric(withBed, "loudness.bed")->value.en, "-23.0 LUFS");
-    EXPECT_EQ(metric(withBed, "loudness.bed")->value.fr, "-23,0 LUFS");
+    ASSERT_NE(metricWithKey(withBed, "loudness.bed"), nullptr);
+    EXPECT_EQ(metricWithKey(withBed, "loudness.bed")->value.en, "-23.0 LUFS");
+    EXPECT_EQ(metricWithKey(withBed, "loudness.bed")->value.fr, "-23,0 LUFS");
     audio.hasBed = false;
-    EXPECT_EQ(metric(run(audio), "loudness.bed"), nullptr);
+    EXPECT_EQ(metricWithKey(run(audio), "loudness.bed"), nullptr);
 }
 
 /** One LFE record of track 2 of `stereoWithLfe` with these whole-track figures. */
@@ -258,21 +244,21 @@ TEST(DynamicsRules, LfeSpectrumClasses)
             if (o.key.rfind("lfe.", 0) == 0)
                 lfeKeys.push_back(o.key);
         ASSERT_EQ(lfeKeys, std::vector<std::string>{c.key}) << c.name;
-        const auto* o = observation(report, c.key);
+        const auto* o = observationWithKey(report, c.key);
         EXPECT_EQ(o->severity, c.severity) << c.name;
         EXPECT_EQ(o->kind, c.kind) << c.name;
         EXPECT_EQ(o->title.en.rfind("'LFE' ", 0), 0u) << c.name;
         EXPECT_EQ(o->title.fr.rfind("« LFE » ", 0), 0u) << c.name;
-        ASSERT_NE(metric(report, "lfe.spectrum"), nullptr) << c.name;
+        ASSERT_NE(metricWithKey(report, "lfe.spectrum"), nullptr) << c.name;
     }
 
     auto audio = stereoWithLfe();
     audio.lfeContent = {lfeRecord(-11.5f, -25.25f, -40.0f)};
     const auto report = run(audio);
-    EXPECT_EQ(metric(report, "lfe.share")->value.en, "-20.0 dBFS");
-    EXPECT_EQ(metric(report, "lfe.spectrum")->value.en, "-11.5 / -25.2 / -40.0 dB");
-    EXPECT_EQ(metric(report, "lfe.spectrum")->value.fr, "-11,5 / -25,2 / -40,0 dB");
-    const auto* soft = observation(report, "lfe.softslope");
+    EXPECT_EQ(metricWithKey(report, "lfe.share")->value.en, "-20.0 dBFS");
+    EXPECT_EQ(metricWithKey(report, "lfe.spectrum")->value.en, "-11.5 / -25.2 / -40.0 dB");
+    EXPECT_EQ(metricWithKey(report, "lfe.spectrum")->value.fr, "-11,5 / -25,2 / -40,0 dB");
+    const auto* soft = observationWithKey(report, "lfe.softslope");
     EXPECT_EQ(soft->detail.en, "Energy above 120 Hz: -11.5 dB, above 250 Hz: -25.2 dB, above 1 kHz: -40.0 dB (relative "
                                "to the LFE total).");
     EXPECT_EQ(soft->detail.fr, "Énergie au-dessus de 120 Hz : -11,5 dB, au-dessus de 250 Hz : -25,2 dB, au-dessus de "
@@ -289,7 +275,7 @@ TEST(DynamicsRules, LfePresence)
                                     10, -20.0f);
     bedOnly.lfeContent = {lfeRecord(-40.0f, -50.0f, -60.0f)};
     EXPECT_EQ(lfeKeysOf(run(bedOnly)), (std::vector<std::string>{"lfe.none"}));
-    EXPECT_EQ(observation(run(bedOnly), "lfe.none")->title.fr, "Aucun canal LFE dans ce fichier.");
+    EXPECT_EQ(observationWithKey(run(bedOnly), "lfe.none")->title.fr, "Aucun canal LFE dans ce fichier.");
 
     // An LFE row without a record: no LFE item at all.
     auto audio = stereoWithLfe();
@@ -301,9 +287,9 @@ TEST(DynamicsRules, LfePresence)
     audio.lfeContent = {silent};
     const auto report = run(audio);
     EXPECT_EQ(lfeKeysOf(report), (std::vector<std::string>{"metric lfe.share", "lfe.empty"}));
-    EXPECT_EQ(metric(report, "lfe.share")->value.en, "-");
-    EXPECT_EQ(observation(report, "lfe.empty")->title.en, "The LFE channel is silent.");
-    EXPECT_FALSE(observation(report, "lfe.empty")->why.fr.empty());
+    EXPECT_EQ(metricWithKey(report, "lfe.share")->value.en, "-");
+    EXPECT_EQ(observationWithKey(report, "lfe.empty")->title.en, "The LFE channel is silent.");
+    EXPECT_FALSE(observationWithKey(report, "lfe.empty")->why.fr.empty());
 }
 
 TEST(DynamicsRules, LfeRecordsOfTracksTheTableDoesNotHoldAreLeftOut)
@@ -316,8 +302,8 @@ TEST(DynamicsRules, LfeRecordsOfTracksTheTableDoesNotHoldAreLeftOut)
         record.above1kSeries.assign(10, 0.0f);
         audio.lfeContent = {record};
         const auto report = run(audio);
-        EXPECT_EQ(metric(report, "lfe.share"), nullptr) << track;
-        EXPECT_EQ(observation(report, "lfe.fullband"), nullptr) << track;
+        EXPECT_EQ(metricWithKey(report, "lfe.share"), nullptr) << track;
+        EXPECT_EQ(observationWithKey(report, "lfe.fullband"), nullptr) << track;
     }
 }
 
@@ -380,7 +366,7 @@ TEST(DynamicsRules, LfePassageTextsAndTimes)
     lfe.above1kSeries[753] = -4.0f;
     audio.lfeContent = {lfe};
     const auto report = run(audio);
-    const auto* o = observation(report, "lfe.fullband");
+    const auto* o = observationWithKey(report, "lfe.fullband");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->detail.en, "Energy above 120 Hz: -5.0 dB, above 250 Hz: -10.0 dB, above 1 kHz: -6.0 dB (relative to "
                             "the LFE total). Content above 1 kHz in 2 passage(s); the most marked at: 0:01.0, 1:15.3.");
@@ -397,7 +383,7 @@ TEST(DynamicsRules, LfePassageTextsAndTimes)
     lfe.above120Series[41] = -10.0f; // not above -10
     audio.lfeContent = {lfe};
     const auto above250 = run(audio);
-    const auto* loose = observation(above250, "lfe.above250");
+    const auto* loose = observationWithKey(above250, "lfe.above250");
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->detail.en.substr(loose->detail.en.rfind(')') + 2), " Most at: 0:04.0.");
     EXPECT_EQ(loose->detail.fr.substr(loose->detail.fr.rfind(')') + 2), " Surtout à : 0:04.0.");
@@ -407,12 +393,12 @@ TEST(DynamicsRules, LfePassageTextsAndTimes)
     lfe.above250Db = -25.0f;
     audio.lfeContent = {lfe};
     const auto gentle = run(audio);
-    EXPECT_TRUE(observation(gentle, "lfe.softslope")->times.empty());
-    EXPECT_EQ(observation(gentle, "lfe.softslope")->detail.en.find("Most at"), std::string::npos);
+    EXPECT_TRUE(observationWithKey(gentle, "lfe.softslope")->times.empty());
+    EXPECT_EQ(observationWithKey(gentle, "lfe.softslope")->detail.en.find("Most at"), std::string::npos);
     lfe.above120Db = -20.0f;
     audio.lfeContent = {lfe};
     const auto ok = run(audio);
-    const auto* clean = observation(ok, "lfe.ok");
+    const auto* clean = observationWithKey(ok, "lfe.ok");
     ASSERT_NE(clean, nullptr);
     EXPECT_TRUE(clean->times.empty());
     EXPECT_NE(clean->detail.en.find(" Most at: 0:04.0."), std::string::npos);

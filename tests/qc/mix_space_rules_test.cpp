@@ -12,6 +12,8 @@
 namespace
 {
 using namespace quillon;
+using quillon::testing::observationWithKey;
+using quillon::testing::metricWithKey;
 
 constexpr std::size_t kFront = enumIndex(SpeakerZone::Front);
 constexpr std::size_t kSurround = enumIndex(SpeakerZone::Surround);
@@ -38,22 +40,6 @@ MixAnalysisReport run(const MixMeasurements& m, double durationSeconds = 10.0)
     MixAnalysisReport report;
     addUseOfSpaceItems(report, m, audio, MixAnalysisThresholds{});
     return report;
-}
-
-const MixObservation* observation(const MixAnalysisReport& report, const std::string& key)
-{
-    for (const auto& o : report.observations)
-        if (o.key == key)
-            return &o;
-    return nullptr;
-}
-
-const MixMetric* metric(const MixAnalysisReport& report, const std::string& key)
-{
-    for (const auto& m : report.metrics)
-        if (m.key == key)
-            return &m;
-    return nullptr;
 }
 
 std::vector<std::string> observationKeys(const MixAnalysisReport& report)
@@ -88,8 +74,8 @@ TEST(UseOfSpaceRules, HeightShareAgainstTheSinglePrecisionLimits)
         const auto m = zones(1.0 - c.share, 0.0, c.share);
         ASSERT_EQ(m.zoneShare(SpeakerZone::Height), c.share) << c.name;
         const auto report = run(m);
-        const auto* low = observation(report, "space.height.low");
-        const auto* high = observation(report, "space.height.high");
+        const auto* low = observationWithKey(report, "space.height.low");
+        const auto* high = observationWithKey(report, "space.height.high");
         EXPECT_FALSE(low && high) << c.name;
         const auto* found = low ? low : high;
         if (!c.key)
@@ -107,7 +93,7 @@ TEST(UseOfSpaceRules, HeightShareAgainstTheSinglePrecisionLimits)
     }
 
     // A programme without any energy says nothing about its heights.
-    EXPECT_EQ(observation(run(zones(0.0, 0.0, 0.0)), "space.height.low"), nullptr);
+    EXPECT_EQ(observationWithKey(run(zones(0.0, 0.0, 0.0)), "space.height.low"), nullptr);
 }
 
 TEST(UseOfSpaceRules, HeightTextsGiveBothSharesAndTheActiveTime)
@@ -118,7 +104,7 @@ TEST(UseOfSpaceRules, HeightTextsGiveBothSharesAndTheActiveTime)
     m.heightActive = {true, false, false, false};
     m.objectsSounding = {0, 0, 0, 0};
     const auto report = run(m);
-    const auto* o = observation(report, "space.height.low");
+    const auto* o = observationWithKey(report, "space.height.low");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->title.fr, "Les hauteurs sont très peu utilisées (1,0 % de l'énergie).");
     EXPECT_EQ(o->detail.en, "Height share 1.0 % perceptual (10.0 % raw RMS), heights active 25.0 % of the time "
@@ -156,9 +142,9 @@ TEST(UseOfSpaceRules, LeftRightBalance)
         m.rightEnergy = m.rightPerceptual = c.right;
         m.estimatedEnergy = 1.0;
         const auto report = run(m);
-        ASSERT_NE(metric(report, "balance.lr"), nullptr);
-        EXPECT_EQ(metric(report, "balance.lr")->value.en, c.value) << c.name;
-        const auto* o = observation(report, "space.balance.lr");
+        ASSERT_NE(metricWithKey(report, "balance.lr"), nullptr);
+        EXPECT_EQ(metricWithKey(report, "balance.lr")->value.en, c.value) << c.name;
+        const auto* o = observationWithKey(report, "space.balance.lr");
         if (!c.title)
         {
             EXPECT_EQ(o, nullptr) << c.name;
@@ -177,9 +163,9 @@ TEST(UseOfSpaceRules, LeftRightBalance)
     m.rightEnergy = 1.0;
     m.leftPerceptual = m.rightPerceptual = 1.0;
     const auto report = run(m);
-    EXPECT_EQ(metric(report, "balance.lr")->value.en, "0.0 / 6.0 dB");
-    EXPECT_EQ(metric(report, "balance.lr")->value.fr, "0,0 / 6,0 dB");
-    EXPECT_EQ(observation(report, "space.balance.lr"), nullptr);
+    EXPECT_EQ(metricWithKey(report, "balance.lr")->value.en, "0.0 / 6.0 dB");
+    EXPECT_EQ(metricWithKey(report, "balance.lr")->value.fr, "0,0 / 6,0 dB");
+    EXPECT_EQ(observationWithKey(report, "space.balance.lr"), nullptr);
 }
 
 TEST(UseOfSpaceRules, WithoutPerceptualSeriesTheRawSharesAreJudged)
@@ -188,14 +174,14 @@ TEST(UseOfSpaceRules, WithoutPerceptualSeriesTheRawSharesAreJudged)
     m.zonePerceptual = {0.0, 0.0, 0.0, 0.0};
     m.perceptualAvailable = false;
     const auto report = run(m);
-    const auto* height = metric(report, "zone.height");
+    const auto* height = metricWithKey(report, "zone.height");
     ASSERT_NE(height, nullptr);
     EXPECT_EQ(height->value.en, "- / 12.5 %");
     EXPECT_EQ(height->value.fr, "- / 12,5 %");
     EXPECT_EQ(height->values, (std::vector<float>{0.125f, 0.125f}));
     m.zoneEnergy = {0.99, 0.0, 0.01, 0.0};
     const auto judged = run(m);
-    const auto* low = observation(judged, "space.height.low");
+    const auto* low = observationWithKey(judged, "space.height.low");
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(low->detail.en.rfind("Height share 1.0 % perceptual (1.0 % raw RMS)", 0), 0u) << low->detail.en;
 }
@@ -219,18 +205,18 @@ TEST(UseOfSpaceRules, MetricsInOrderWithTheirKinds)
                                               "zone.lfe", "measuredShare", "height.time", "balance.lr", "balance.fb",
                                               "objects.simultaneous"}));
     // Minutes and seconds keep their point in French.
-    EXPECT_EQ(metric(report, "duration")->value.en, "1:15.3");
-    EXPECT_EQ(metric(report, "duration")->value.fr, "1:15.3");
-    EXPECT_EQ(metric(report, "tracks")->value.en, "11 / 1 / 3 / 2");
-    EXPECT_EQ(metric(report, "zone.front")->value.en, "40.0 % / 50.0 %");
-    EXPECT_EQ(metric(report, "zone.front")->value.fr, "40,0 % / 50,0 %");
-    EXPECT_EQ(metric(report, "zone.front")->values, (std::vector<float>{0.4f, 0.5f}));
-    EXPECT_EQ(metric(report, "zone.lfe")->label.en, "Energy share, perceptual / raw RMS: LFE");
-    EXPECT_EQ(metric(report, "zone.height")->label.fr, "Part d'énergie, pondérée perception / RMS brut : hauteurs");
-    EXPECT_EQ(metric(report, "measuredShare")->value.en, "75.0 % / 25.0 %");
+    EXPECT_EQ(metricWithKey(report, "duration")->value.en, "1:15.3");
+    EXPECT_EQ(metricWithKey(report, "duration")->value.fr, "1:15.3");
+    EXPECT_EQ(metricWithKey(report, "tracks")->value.en, "11 / 1 / 3 / 2");
+    EXPECT_EQ(metricWithKey(report, "zone.front")->value.en, "40.0 % / 50.0 %");
+    EXPECT_EQ(metricWithKey(report, "zone.front")->value.fr, "40,0 % / 50,0 %");
+    EXPECT_EQ(metricWithKey(report, "zone.front")->values, (std::vector<float>{0.4f, 0.5f}));
+    EXPECT_EQ(metricWithKey(report, "zone.lfe")->label.en, "Energy share, perceptual / raw RMS: LFE");
+    EXPECT_EQ(metricWithKey(report, "zone.height")->label.fr, "Part d'énergie, pondérée perception / RMS brut : hauteurs");
+    EXPECT_EQ(metricWithKey(report, "measuredShare")->value.en, "75.0 % / 25.0 %");
     // Front over surround: 10 log10(0.4 / 0.3) perceptual, 10 log10(2) raw.
-    EXPECT_EQ(metric(report, "balance.fb")->value.en, "1.2 / 3.0 dB");
-    EXPECT_EQ(metric(report, "objects.simultaneous")->value.en, "0.0 / 0");
+    EXPECT_EQ(metricWithKey(report, "balance.fb")->value.en, "1.2 / 3.0 dB");
+    EXPECT_EQ(metricWithKey(report, "objects.simultaneous")->value.en, "0.0 / 0");
     for (const auto& item : report.metrics)
     {
         const bool estimated = item.key.rfind("zone.", 0) == 0 || item.key == "height.time" ||
@@ -242,9 +228,9 @@ TEST(UseOfSpaceRules, MetricsInOrderWithTheirKinds)
 
     // No energy at all: shares of nothing are 0, not a division by zero.
     const auto empty = run(MixMeasurements{});
-    EXPECT_EQ(metric(empty, "measuredShare")->value.en, "0.0 % / 0.0 %");
-    EXPECT_EQ(metric(empty, "zone.front")->value.en, "- / 0.0 %");
-    EXPECT_EQ(metric(empty, "balance.fb")->value.en, "0.0 / 0.0 dB");
+    EXPECT_EQ(metricWithKey(empty, "measuredShare")->value.en, "0.0 % / 0.0 %");
+    EXPECT_EQ(metricWithKey(empty, "zone.front")->value.en, "- / 0.0 %");
+    EXPECT_EQ(metricWithKey(empty, "balance.fb")->value.en, "0.0 / 0.0 dB");
 }
 
 /** Measurements whose zones carry these band shares (low, mid, high) with the given zone energies. */
@@ -289,7 +275,7 @@ TEST(UseOfSpaceRules, ToneAndLowEndOfTheSurroundsAndHeights)
                 keys.push_back(o.key);
         EXPECT_EQ(keys, c.keys) << c.name;
         for (const auto zone : {"front", "surround", "height"})
-            EXPECT_NE(metric(report, std::string("bands.") + zone), nullptr) << c.name << " " << zone;
+            EXPECT_NE(metricWithKey(report, std::string("bands.") + zone), nullptr) << c.name << " " << zone;
     }
 
     // Without mids or highs at the front nothing is compared.
@@ -302,8 +288,8 @@ TEST(UseOfSpaceRules, ToneTextsNameTheZoneInBothLanguages)
 {
     const std::array<double, 3> front = {0.2, 0.5, 0.3};
     const auto brighter = run(banded({front, {0.1, 0.1, 0.8}, {0.1, 0.1, 0.8}}, {0.5, 0.25, 0.25}));
-    const auto* surround = observation(brighter, "space.bands.surround");
-    const auto* height = observation(brighter, "space.bands.height");
+    const auto* surround = observationWithKey(brighter, "space.bands.surround");
+    const auto* height = observationWithKey(brighter, "space.bands.height");
     ASSERT_NE(surround, nullptr);
     ASSERT_NE(height, nullptr);
     // Tilts: front 10 log10(0.3 / 0.5) = -2.2 dB, the zones 10 log10(8) = 9.0 dB: 11.25 dB apart.
@@ -319,19 +305,19 @@ TEST(UseOfSpaceRules, ToneTextsNameTheZoneInBothLanguages)
                                  "80,0 % (RMS brut, énergies des pistes, panoramique 7.1.4 de Quillon).");
     EXPECT_EQ(height->severity, ObservationSeverity::Note);
     EXPECT_EQ(height->kind, MeasurementKind::Interpretation);
-    EXPECT_EQ(metric(brighter, "bands.height")->values, (std::vector<float>{0.1f, 0.1f, 0.8f}));
-    EXPECT_EQ(metric(brighter, "bands.height")->value.fr, "10,0 % / 10,0 % / 80,0 %");
+    EXPECT_EQ(metricWithKey(brighter, "bands.height")->values, (std::vector<float>{0.1f, 0.1f, 0.8f}));
+    EXPECT_EQ(metricWithKey(brighter, "bands.height")->value.fr, "10,0 % / 10,0 % / 80,0 %");
 
     const auto darker = run(banded({front, {0.2, 0.7, 0.1}, {0.2, 0.7, 0.1}}, {0.5, 0.25, 0.25}));
-    const auto* dull = observation(darker, "space.bands.surround");
+    const auto* dull = observationWithKey(darker, "space.bands.surround");
     ASSERT_NE(dull, nullptr);
     EXPECT_EQ(dull->title.en, "The surrounds are much darker than the front (highs 6.2 dB lower relative to the mids).");
     EXPECT_EQ(dull->title.fr, "Les surrounds sont nettement plus sombres que l'avant (aigu 6,2 dB plus bas, rapporté "
                               "au médium).");
-    EXPECT_EQ(observation(darker, "space.bands.height")->title.fr.find("sombres") != std::string::npos, true);
+    EXPECT_EQ(observationWithKey(darker, "space.bands.height")->title.fr.find("sombres") != std::string::npos, true);
 
     const auto bass = run(banded({front, {0.75, 0.2, 0.05}, front}, {0.5, 0.25, 0.25}));
-    const auto* low = observation(bass, "space.bass.surround");
+    const auto* low = observationWithKey(bass, "space.bass.surround");
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(low->title.en, "The surrounds carry a lot of low end (75.0 % of their energy below 250 Hz).");
     EXPECT_EQ(low->title.fr, "Les surrounds portent beaucoup de grave (75,0 % de leur énergie sous 250 Hz).");
@@ -356,7 +342,7 @@ TEST(UseOfSpaceRules, CentreUseAndBedOnly)
         auto m = zones(c.front, 0.5, 0.5);
         m.centreEnergy = c.centre;
         const auto report = run(m);
-        const auto* o = observation(report, "space.centre.empty");
+        const auto* o = observationWithKey(report, "space.centre.empty");
         if (!c.detail)
         {
             EXPECT_EQ(o, nullptr) << c.name;
@@ -368,10 +354,10 @@ TEST(UseOfSpaceRules, CentreUseAndBedOnly)
     }
 
     auto bed = zones(1.0, 0.5, 0.5);
-    EXPECT_EQ(observation(run(bed), "space.bed.only"), nullptr);
+    EXPECT_EQ(observationWithKey(run(bed), "space.bed.only"), nullptr);
     bed.objectTrackCount = 0;
     const auto bedOnly = run(bed);
-    const auto* only = observation(bedOnly, "space.bed.only");
+    const auto* only = observationWithKey(bedOnly, "space.bed.only");
     ASSERT_NE(only, nullptr);
     EXPECT_EQ(only->title.en, "Bed-only mix: no objects.");
     EXPECT_EQ(only->title.fr, "Mix en bed seul : aucun objet.");

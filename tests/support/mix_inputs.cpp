@@ -63,4 +63,20 @@ ObjectTrack objectAt(std::string id, float x, float y, float z, double time)
     track.keyframes.push_back(keyframe);
     return track;
 }
+
+const MixMetric* metricWithKey(const MixAnalysisReport& report, const std::string& key)
+{
+    for (const auto& metric : report.metrics)
+        if (metric.key == key)
+            return &metric;
+    return nullptr;
+}
+
+const MixObservation* observationWithKey(const MixAnalysisReport& report, const std::string& key)
+{
+    for (const auto& observation : report.observations)
+        if (observation.key == key)
+            return &observation;
+    return nullptr;
+}
 } // namespace quillon::testing

@@ -3,13 +3,14 @@
 #include "engine/audio_analysis.h"
 #include "model/object_track.h"
 #include "model/track_table.h"
+#include "qc/mix_report.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-/** Inputs of the mix-analysis rules made in code: a successful audio analysis of chosen tracks and levels, and
-    objects standing at chosen places. */
+/** Inputs of the mix-analysis rules made in code (a successful audio analysis of chosen tracks and levels,
+    objects standing at chosen places) and lookups in the reports they give. */
 namespace quillon::testing
 {
 /** A row of the track table. */
@@ -29,4 +30,9 @@ void addWeightedSeries(AudioAnalysis& audio, float perceptualOffsetDb, float low
 
 /** An object track with one keyframe at (x, y, z) at the given time. */
 ObjectTrack objectAt(std::string id, float x, float y, float z, double time = 0.0);
+
+/** The first metric / observation of the report with that key; null when there is none. The pointer lives as
+    long as the report is not changed. */
+const MixMetric* metricWithKey(const MixAnalysisReport& report, const std::string& key);
+const MixObservation* observationWithKey(const MixAnalysisReport& report, const std::string& key);
 } // namespace quillon::testing
