@@ -1,0 +1,185 @@
+#include "engine/stereo_comparison.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/channel_weights.h"
+#include "engine/offline_render.h"
+#include "engine/stereo_alignment.h"
+
+namespace quillon
+{
+namespace
+{
+// The furthest the two versions are searched apart.
+constexpr double maxOffsetSeconds = 15.0;
+// The ceiling of the level-matched A/B, dBTP.
+constexpr float abCeilingDbtp = -1.0f;
+constexpr int loudnessBlockFrames = 4096;
+
+/** Builds the render's measurement block by block. */
+class FoldDownAccumulator
+{
+  public:
+    FoldDownAccumulator(FoldDownMeasurement& result, std::vector<float> weights)
+        : measurement(result), channelWeights(std::move(weights))
+    {
+    }
+
+    void take(const float* const* channels, int channelCount, int frames)
+    {
+        const int used = std::min(static_cast<int>(channelWeights.size()), channelCount);
+        if (!prepared)
+        {
+            meter.prepare(measurement.sampleRate, channelWeights);
+            prepared = true;
+        }
+        meter.processPlanar(channels, used, frames);
+        const auto decimation = std::max<std::int32_t>(1, measurement.monoSumDecimation);
+        for (int f = 0; f < frames; ++f)
+        {
+            // The LFE (weight 0) stays out of the sum the alignment is measured on.
+            double s = 0.0;
+            for (int j = 0; j < used; ++j)
+                if (channelWeights[static_cast<std::size_t>(j)] > 0.0f)
+                    s += channels[j][f];
+            sum += s;
+            if (++count == decimation)
+            {
+                measurement.monoSum.push_back(static_cast<float>(sum / decimation));
+                sum = 0.0;
+                count = 0;
+            }
+        }
+    }
+
+    LoudnessResults results() const { return prepared ? meter.getResults() : LoudnessResults{}; }
+
+  private:
+    FoldDownMeasurement& measurement;
+    std::vector<float> channelWeights;
+    LoudnessMeter meter;
+    bool prepared = false;
+    double sum = 0.0;
+    std::int32_t count = 0;
+};
+} // namespace
+
+FoldDownMeasurement renderStereoFoldDown(const std::string& path, const AudioAnalysis& analysis,
+                                         const std::shared_ptr<const SpatialAnalysis>& spatialAnalysis,
+                                         const OutputChoice& output, const AnalysisProgress& progress,
+                                         float binauralGainDb, const std::shared_ptr<const HrtfSet>& hrtfSet,
+                                         const SoloMuteState* soloMute)
+{
+    FoldDownMeasurement measurement;
+    measurement.outputName = output.label;
+    try
+    {
+        FoldDownAccumulator accumulator(measurement, channelWeightsForOutput(output));
+        measurement.ok = renderFile(
+            path, analysis, spatialAnalysis, output, binauralGainDb, hrtfSet, measurement.sampleRate,
+            [&](const float* const* channels, int channelCount, int frames)
+            { accumulator.take(channels, channelCount, frames); },
+            progress, measurement.error, soloMute);
+        if (measurement.ok)
+            measurement.loudness = accumulator.results();
+    }
+    catch (const std::exception& e)
+    {
+        measurement.ok = false;
+        measurement.error = e.what();
+    }
+    catch (...)
+    {
+        measurement.ok = false;
+        measurement.error = "immersive render failed";
+    }
+    return measurement;
+}
+
+LoudnessResults measureStereoLoudness(const StereoTrack& track)
+{
+    LoudnessMeter meter;
+    meter.prepare(track.sampleRate > 0.0 ? track.sampleRate : 48000.0, {1.0f, 1.0f});
+    const auto n = std::min(track.left.size(), track.right.size());
+    for (std::size_t offset = 0; offset < n; offset += loudnessBlockFrames)
+    {
+        const auto frames = static_cast<int>(std::min<std::size_t>(loudnessBlockFrames, n - offset));
+        const float* channels[] = {track.left.data() + offset, track.right.data() + offset};
+        meter.processPlanar(channels, 2, frames);
+    }
+    return meter.getResults();
+}
+
+std::vector<float> decimatedMonoSum(const StereoTrack& track, std::int32_t decimation)
+{
+    const auto d = static_cast<std::size_t>(std::max<std::int32_t>(1, decimation));
+    const auto n = std::min(track.left.size(), track.right.size()) / d;
+    std::vector<float> sum(n);
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        double s = 0.0;
+        for (std::size_t i = k * d; i < k * d + d; ++i)
+            s += static_cast<double>(track.left[i]) + track.right[i];
+        sum[k] = static_cast<float>(s / static_cast<double>(d));
+    }
+    return sum;
+}
+
+namespace
+{
+StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& measurement,
+                         double immersiveDurationSeconds)
+{
+    StereoComparison comparison;
+    comparison.stereoName = track.name;
+    comparison.immersiveDurationSeconds = immersiveDurationSeconds;
+    comparison.stereoFileRate = track.fileSampleRate;
+    comparison.renderOutput = measurement.outputName;
+
+    const auto n = std::min(track.left.size(), track.right.size());
+    if (n == 0 || !(track.sampleRate > 0.0))
+    {
+        comparison.error = "empty stereo file";
+        return comparison;
+    }
+    if (!measurement.ok)
+    {
+        comparison.error = measurement.error.empty() ? "immersive render failed" : measurement.error;
+        return comparison;
+    }
+
+    comparison.stereoDurationSeconds = static_cast<double>(n) / track.sampleRate;
+    comparison.sampleRate = track.sampleRate;
+    comparison.stereoLoudness = measureStereoLoudness(track);
+    comparison.renderLoudness = measurement.loudness;
+
+    const auto decimation = std::max<std::int32_t>(1, measurement.monoSumDecimation);
+    comparison.alignment = estimateOffsetAndDrift(measurement.monoSum, decimatedMonoSum(track, decimation),
+                                                  track.sampleRate / decimation, maxOffsetSeconds);
+
+    // The louder version is lowered to the quieter one, both lowered further to keep -1 dBTP; no trim.
+    comparison.levelMatch = computeLevelMatch(comparison.renderLoudness.integrated,
+                                              comparison.stereoLoudness.integrated,
+                                              comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak,
+                                              abCeilingDbtp, 0.0f);
+    comparison.ok = true;
+    return comparison;
+}
+} // namespace
+
+StereoComparison buildStereoComparison(const StereoTrack& track, const FoldDownMeasurement& measurement,
+                                       double immersiveDurationSeconds)
+{
+    try
+    {
+        return compare(track, measurement, immersiveDurationSeconds);
+    }
+    catch (const std::exception& e)
+    {
+        StereoComparison failed;
+        failed.error = e.what();
+        return failed;
+    }
+}
+} // namespace quillon
