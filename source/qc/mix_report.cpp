@@ -12,9 +12,8 @@ bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+} // namespace
 
-// The French form of a value text: decimal commas between digits only, so that abbreviations keep their
-// points; the one unit the rules write in English inside a value is translated.
 std::string frenchValueFrom(std::string text)
 {
     for (std::size_t i = 1; i + 1 < text.size(); ++i)
@@ -25,7 +24,6 @@ std::string frenchValueFrom(std::string text)
         text.replace(at, english.size(), "unités/s");
     return text;
 }
-} // namespace
 
 void sortObservations(MixAnalysisReport& report)
 {

@@ -85,6 +85,10 @@ struct MixAnalysisReport
     order of equal items (stable). The comparison observations are left alone. */
 void sortObservations(MixAnalysisReport& report);
 
+/** The French form of a value text: every '.' between two ASCII digits becomes ',' (abbreviations keep their
+    points) and the first "units/s" becomes "unités/s". */
+std::string frenchValueFrom(std::string text);
+
 /** Appends a metric with an empty `values` list to `report.metrics`. When `frenchValue` is empty it is
     derived from `englishValue`: every '.' between two ASCII digits becomes ',' and the first "units/s"
     becomes "unités/s" ("3.5 units/s" gives "3,5 unités/s", ".5" stays ".5"). A French value given is kept. */
