@@ -1,7 +1,8 @@
 // Parsing a large ADM document: 100 objects of 2000 Objects blocks each (about 300 bytes of XML per block, as
 // real masters carry), the size of a long programme's axml chunk. Reports the throughput and the peak memory of
 // one parse: "PeakPerXmlByte" is the largest heap the parse takes on top of what was in use before it (the
-// caller's XML text not counted; the copy that `parseDocument` makes is) divided by the size of the text.
+// caller's XML text not counted; the copy that `parseDocument` makes is) divided by the size of the text. The
+// same programme is read once more with a namespace prefix on every element.
 
 #include "model/adm_parser.h"
 
@@ -104,13 +105,39 @@ const std::string& largeDocument()
     return xml;
 }
 
+/** The same programme with a namespace prefix on every element, as some writers make it: each element name
+    is then rewritten while the document is read. */
+const std::string& prefixedLargeDocument()
+{
+    static const std::string xml = []
+    {
+        const std::string& plain = largeDocument();
+        std::string text;
+        text.reserve(plain.size() + plain.size() / 8);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+        {
+            text += plain[i];
+            if (plain[i] != '<')
+                continue;
+            if (plain[i + 1] == '/')
+                text += plain[++i];
+            if (plain[i + 1] >= 'a' && plain[i + 1] <= 'z')
+                text += "adm:";
+        }
+        const std::string root = "<adm:ebuCoreMain";
+        text.insert(text.find(root) + root.size(), " xmlns:adm=\"urn:ebu:metadata-schema:ebuCore_2014\"");
+        return text;
+    }();
+    return xml;
+}
+
 void setUpCounting()
 {
     pugi::set_memory_management_functions(quillon::testing::countedMalloc, quillon::testing::countedFree);
 }
 
-/** Runs one parse and returns its peak heap beyond the heap in use before it, per byte of XML. */
-template <typename Parse> double peakPerXmlByte(Parse parse)
+/** Runs one parse of a text and returns its peak heap beyond the heap in use before it, per byte of the text. */
+template <typename Parse> double peakPerXmlByte(const std::string& xml, Parse parse)
 {
     const std::size_t before = quillon::testing::heapCounts().live;
     const auto heap = quillon::testing::heapCountsOf(
@@ -119,13 +146,13 @@ template <typename Parse> double peakPerXmlByte(Parse parse)
             const auto document = parse();
             benchmark::DoNotOptimize(document.get());
         });
-    return static_cast<double>(heap.peak - before) / static_cast<double>(largeDocument().size());
+    return static_cast<double>(heap.peak - before) / static_cast<double>(xml.size());
 }
 
-void reportCounters(benchmark::State& state, double peak)
+void reportCounters(benchmark::State& state, const std::string& xml, double peak)
 {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * largeDocument().size()));
-    state.counters["XmlMB"] = static_cast<double>(largeDocument().size()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+    state.counters["XmlMB"] = static_cast<double>(xml.size()) / 1e6;
     state.counters["PeakPerXmlByte"] = peak;
 }
 
@@ -138,7 +165,7 @@ void BM_ParseLargeDocument(benchmark::State& state)
         const auto document = adm::parseDocument(xml);
         benchmark::DoNotOptimize(document.get());
     }
-    reportCounters(state, peakPerXmlByte([&] { return adm::parseDocument(xml); }));
+    reportCounters(state, xml, peakPerXmlByte(xml, [&] { return adm::parseDocument(xml); }));
 }
 
 void BM_ParseLargeDocumentInPlace(benchmark::State& state)
@@ -162,7 +189,19 @@ void BM_ParseLargeDocumentInPlace(benchmark::State& state)
             const auto document = adm::parseDocumentInPlace(std::move(buffer));
             benchmark::DoNotOptimize(document.get());
         });
-    reportCounters(state, static_cast<double>(heap.peak - before) / static_cast<double>(xml.size()));
+    reportCounters(state, xml, static_cast<double>(heap.peak - before) / static_cast<double>(xml.size()));
+}
+
+void BM_ParseLargePrefixedDocument(benchmark::State& state)
+{
+    setUpCounting();
+    const std::string& xml = prefixedLargeDocument();
+    for (auto _ : state)
+    {
+        const auto document = adm::parseDocument(xml);
+        benchmark::DoNotOptimize(document.get());
+    }
+    reportCounters(state, xml, peakPerXmlByte(xml, [&] { return adm::parseDocument(xml); }));
 }
 
 void BM_ParseSmallDocument(benchmark::State& state)
@@ -181,4 +220,5 @@ void BM_ParseSmallDocument(benchmark::State& state)
 
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLargeDocumentInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLargePrefixedDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSmallDocument)->Unit(benchmark::kMicrosecond);

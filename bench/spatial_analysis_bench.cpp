@@ -112,8 +112,7 @@ void BM_HostileDocument(benchmark::State& state, const char* name)
         state.SkipWithError("fixture not available");
         return;
     }
-    const ParsedAdm parsed =
-        parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
+    const ParsedAdm parsed = parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
     for (auto _ : state)
     {
         double peak = 0.0;

@@ -2,6 +2,7 @@
 
 #include "model/adm_common_definitions.h"
 #include "model/adm_document_draft.h"
+#include "model/adm_xml_namespaces.h"
 #include "model/adm_xml_values.h"
 
 #include <cstring>
@@ -489,31 +490,6 @@ class Reader
     draft::Document& drafts_;
 };
 
-/** The first audioFormatExtended below coreMetadata / format of a root element. */
-pugi::xml_node formatExtendedUnder(const pugi::xml_node& root)
-{
-    for (const pugi::xml_node& core : root.children("coreMetadata"))
-        for (const pugi::xml_node& format : core.children("format"))
-            if (const pugi::xml_node found = format.child("audioFormatExtended"))
-                return found;
-    return {};
-}
-
-pugi::xml_node findFormatExtended(const pugi::xml_document& document)
-{
-    const pugi::xml_node root = document.document_element();
-    if (is(root.name(), "audioFormatExtended"))
-        return root;
-    if (is(root.name(), "ebuCoreMain"))
-        return formatExtendedUnder(root);
-    if (is(root.name(), "ituADM"))
-    {
-        if (const pugi::xml_node direct = root.child("audioFormatExtended"))
-            return direct;
-        return formatExtendedUnder(root);
-    }
-    return {};
-}
 } // namespace
 
 std::shared_ptr<const Document> parseDocumentInPlace(std::string xml, const ParseOptions& options)
@@ -528,9 +504,11 @@ std::shared_ptr<const Document> parseDocumentInPlace(std::string xml, const Pars
             xml.data(), size, pugi::parse_default | pugi::parse_embed_pcdata, pugi::encoding_auto);
         if (!result)
             fail("malformed XML at byte " + std::to_string(result.offset) + ": " + result.description());
-        const pugi::xml_node formatExtended = findFormatExtended(document);
+        xml::NamespaceScope namespaces;
+        const pugi::xml_node formatExtended = xml::findFormatExtended(document, namespaces);
         if (!formatExtended)
             fail("no audioFormatExtended element");
+        xml::useLocalNames(formatExtended, namespaces);
         Reader(drafts).read(formatExtended);
     }
     std::string().swap(xml); // the elements hold copies of their texts: the buffer can go before linking

@@ -21,6 +21,10 @@ struct ParseOptions
 /** Parses an ADM document: the `audioFormatExtended` element found as the root, under
     `ebuCoreMain/coreMetadata/format`, under `ituADM/coreMetadata/format` or directly under `ituADM`.
 
+    Elements are known by their local names: a document whose elements carry a declared namespace prefix
+    (`<adm:audioObject>`) reads like the same document without it. The elements below the audioFormatExtended
+    that are in another namespace than its own are not ADM and are left out with their content.
+
     Every element list keeps the file's order, every `...IDRef` is resolved and the nesting of objects and of packs
     is checked to be free of cycles and at most 256 levels deep. The common definitions come first in each list,
     then the file's own elements; a file element whose ID is a common one replaces that common element (which is
@@ -28,7 +32,8 @@ struct ParseOptions
     does not hold are skipped unread; block IDs are checked for their form only (not for uniqueness); trailing
     NUL bytes (chunk padding) are ignored.
 
-    Throws `ParseError` on malformed XML, a missing `audioFormatExtended`, a missing, malformed or duplicate ID,
+    Throws `ParseError` on malformed XML, a missing `audioFormatExtended`, an undeclared namespace prefix on it,
+    on the elements around it or on an element below it, a missing, malformed or duplicate ID,
     an unresolved reference, an unparsable number, time or flag, an unknown type, gain unit, coordinate or bound,
     a value out of range or a nesting cycle. Linear in the size of the text. */
 std::shared_ptr<const Document> parseDocument(std::string_view xml, const ParseOptions& options = {});

@@ -3,7 +3,13 @@
 
 #include "model/adm_parser.h"
 
+#include <algorithm>
+#include <cctype>
+#include <locale>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -465,5 +471,337 @@ TEST(AdmParser, SharedChildrenAreNoCycle)
         <audioObject audioObjectID="AO_1003"/>)");
     EXPECT_EQ(document->audioObjects()[0].objects.size(), 2u);
     EXPECT_EQ(document->audioObjects()[1].objects[0], &document->audioObjects()[2]);
+}
+/** Every field of the document that the reader fills, one line per element, for comparing two readings. */
+std::string modelText(const adm::Document& document)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.precision(17);
+    const auto time = [&](const std::optional<adm::Time>& t)
+    { out << (t ? std::to_string(t->numerator) + "/" + std::to_string(t->denominator) : std::string("-")) << " "; };
+    const auto ids = [&](const auto& list)
+    {
+        for (const auto* element : list)
+            out << (element ? element->id.text() : std::string("null")) << " ";
+    };
+    const auto optional = [&](const auto& value)
+    {
+        if (value)
+            out << *value << " ";
+        else
+            out << "- ";
+    };
+    const auto position = [&](const adm::Position& p)
+    {
+        if (const auto* polar = std::get_if<adm::SphericalPosition>(&p))
+        {
+            out << "polar " << polar->azimuth << " " << polar->elevation << " ";
+            optional(polar->distance);
+        }
+        else if (const auto* cartesian = std::get_if<adm::CartesianPosition>(&p))
+        {
+            out << "cartesian " << cartesian->x << " " << cartesian->y << " ";
+            optional(cartesian->z);
+        }
+        else
+            out << "none ";
+    };
+    const auto gain = [&](const std::optional<adm::Gain>& g)
+    { out << (g ? std::to_string(g->value) + (g->unit == adm::GainUnit::decibels ? "dB" : "") : "-") << " "; };
+    for (const auto& e : document.audioProgrammes())
+    {
+        out << "\nprogramme " << e.id.text() << " " << e.name << " ";
+        ids(e.contents);
+    }
+    for (const auto& e : document.audioContents())
+    {
+        out << "\ncontent " << e.id.text() << " " << e.name << " ";
+        ids(e.objects);
+    }
+    for (const auto& e : document.audioObjects())
+    {
+        out << "\nobject " << e.id.text() << " " << e.name << " ";
+        time(e.start);
+        optional(e.importance);
+        gain(e.gain);
+        optional(e.mute);
+        ids(e.packFormats);
+        ids(e.objects);
+        ids(e.trackUids);
+    }
+    for (const auto& e : document.audioPackFormats())
+    {
+        out << "\npack " << e.id.text() << " " << e.name << " " << static_cast<int>(e.type) << " ";
+        ids(e.channelFormats);
+        ids(e.packFormats);
+    }
+    for (const auto& e : document.audioChannelFormats())
+    {
+        out << "\nchannel " << e.id.text() << " " << e.name << " " << static_cast<int>(e.type);
+        for (const auto& b : e.objectsBlocks)
+        {
+            out << "\n  objects block " << b.id.text() << " ";
+            time(b.rtime);
+            time(b.duration);
+            gain(b.gain);
+            optional(b.width);
+            optional(b.height);
+            optional(b.depth);
+            optional(b.jumpPosition);
+            optional(b.interpolationLength);
+            optional(b.cartesian);
+            position(b.position);
+            optional(b.diffuse);
+            optional(b.channelLock);
+            optional(b.objectDivergence);
+            optional(b.headLocked);
+            out << b.screenEdgeLock;
+        }
+        for (const auto& b : e.directSpeakersBlocks)
+        {
+            out << "\n  speakers block " << b.id.text() << " ";
+            time(b.rtime);
+            time(b.duration);
+            for (const auto& label : b.speakerLabels)
+                out << label << " ";
+            position(b.position);
+        }
+        for (const auto& b : e.otherBlocks)
+        {
+            out << "\n  block " << b.id.text() << " ";
+            time(b.rtime);
+            time(b.duration);
+        }
+    }
+    for (const auto& e : document.audioStreamFormats())
+    {
+        out << "\nstream " << e.id.text() << " " << e.name << " "
+            << (e.channelFormat ? e.channelFormat->id.text() : "-") << " "
+            << (e.packFormat ? e.packFormat->id.text() : "-") << " ";
+        ids(e.trackFormats);
+    }
+    for (const auto& e : document.audioTrackFormats())
+        out << "\ntrack format " << e.id.text() << " " << e.name << " "
+            << (e.streamFormat ? e.streamFormat->id.text() : "-");
+    for (const auto& e : document.audioTrackUids())
+        out << "\ntrack UID " << e.id.text() << " " << (e.trackFormat ? e.trackFormat->id.text() : "-") << " "
+            << (e.channelFormat ? e.channelFormat->id.text() : "-") << " "
+            << (e.packFormat ? e.packFormat->id.text() : "-");
+    return out.str();
+}
+
+/** The model text of a document, or the text of its refusal. */
+std::string readingOf(const std::string& xml)
+{
+    try
+    {
+        return modelText(*adm::parseDocument(xml, {false}));
+    }
+    catch (const adm::ParseError& error)
+    {
+        return std::string("refused: ") + error.what();
+    }
+}
+
+/** Where the start tag of the first element named `name` (with any prefix) begins its name; npos without one. */
+std::size_t startTagName(const std::string& xml, const std::string& name)
+{
+    for (std::size_t at = xml.find(name); at != std::string::npos; at = xml.find(name, at + 1))
+    {
+        const std::size_t end = at + name.size();
+        const bool named = at > 0 && (xml[at - 1] == '<' || xml[at - 1] == ':');
+        if (named && end < xml.size() && (xml[end] == ' ' || xml[end] == '>' || xml[end] == '/'))
+        {
+            const std::size_t open = xml.rfind('<', at);
+            if (xml[open + 1] != '/')
+                return at;
+        }
+    }
+    return std::string::npos;
+}
+
+/** The document with `prefix:` put before the name of every element from the first one named `from` on (the
+    end tags of the elements around it keep their names). */
+std::string prefixed(const std::string& xml, const std::string& prefix, const std::string& from = "")
+{
+    const std::size_t start = from.empty() ? 0 : xml.rfind('<', startTagName(xml, from));
+    std::string result = xml.substr(0, start);
+    int depth = 0; // of the elements opened since the start
+    for (std::size_t i = start; i < xml.size(); ++i)
+    {
+        result += xml[i];
+        if (xml[i] != '<' || i + 1 >= xml.size())
+            continue;
+        const bool end = xml[i + 1] == '/';
+        const bool element = std::isalpha(static_cast<unsigned char>(xml[i + (end ? 2 : 1)])) != 0;
+        if (!element)
+            continue;
+        const bool empty = xml[xml.find('>', i) - 1] == '/';
+        if (end)
+            result += xml[++i];
+        if (!end || depth > 0)
+            result += prefix + ":";
+        depth += end ? -1 : (empty ? 0 : 1);
+        depth = std::max(depth, 0);
+    }
+    return result;
+}
+
+/** Inserts text after the name in the start tag of the first element named `name`. */
+std::string declaring(std::string xml, const std::string& name, const std::string& text)
+{
+    xml.insert(startTagName(xml, name) + name.size(), " " + text);
+    return xml;
+}
+
+/** The document with every tag of the named element given another name. */
+std::string renamed(std::string xml, const std::string& name, const std::string& newName)
+{
+    for (const std::string form : {"<", "</"})
+        for (std::size_t at = xml.find(form + name + ">"); at != std::string::npos;
+             at = xml.find(form + name + ">", at + 1))
+            xml.replace(at + form.size(), name.size(), newName);
+    return xml;
+}
+
+/** One document of every kind of element the reader takes. */
+std::string everyKindOfElement()
+{
+    return withElements(R"(
+        <audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="Main">
+          <audioContentIDRef>ACO_1001</audioContentIDRef></audioProgramme>
+        <audioContent audioContentID="ACO_1001" audioContentName="Mix">
+          <audioObjectIDRef>AO_1001</audioObjectIDRef><audioObjectIDRef>AO_1002</audioObjectIDRef></audioContent>
+        <audioObject audioObjectID="AO_1001" audioObjectName="Voice" start="00:00:01.00000" importance="5">
+          <gain gainUnit="dB">-3</gain><mute>0</mute>
+          <audioPackFormatIDRef>AP_00031001</audioPackFormatIDRef>
+          <audioObjectIDRef>AO_1002</audioObjectIDRef>
+          <audioTrackUIDRef>ATU_00000001</audioTrackUIDRef></audioObject>
+        <audioObject audioObjectID="AO_1002" audioObjectName="Bed">
+          <audioPackFormatIDRef>AP_00011001</audioPackFormatIDRef>
+          <audioTrackUIDRef>ATU_00000002</audioTrackUIDRef></audioObject>
+        <audioPackFormat audioPackFormatID="AP_00031001" typeDefinition="Objects">
+          <audioChannelFormatIDRef>AC_00031001</audioChannelFormatIDRef></audioPackFormat>
+        <audioPackFormat audioPackFormatID="AP_00011001" typeLabel="0001">
+          <audioChannelFormatIDRef>AC_00011001</audioChannelFormatIDRef></audioPackFormat>
+        <audioChannelFormat audioChannelFormatID="AC_00031001" audioChannelFormatName="Voice" typeDefinition="Objects">
+          <audioBlockFormat audioBlockFormatID="AB_00031001_00000001" rtime="00:00:00.00000" duration="00:00:00.50000">
+            <position coordinate="azimuth">30</position><position coordinate="elevation">10</position>
+            <position coordinate="distance" screenEdgeLock="left">0.5</position>
+            <gain>0.5</gain><width>20</width><height>5</height><depth>0.1</depth>
+            <jumpPosition interpolationLength="0.05">1</jumpPosition><diffuse>0.25</diffuse>
+            <channelLock>1</channelLock><objectDivergence>0.3</objectDivergence><headLocked>0</headLocked>
+          </audioBlockFormat>
+          <audioBlockFormat audioBlockFormatID="AB_00031001_00000002" rtime="00:00:00.50000">
+            <cartesian>1</cartesian><position coordinate="X">-0.5</position><position coordinate="Y">1</position>
+          </audioBlockFormat></audioChannelFormat>
+        <audioChannelFormat audioChannelFormatID="AC_00011001" typeDefinition="DirectSpeakers">
+          <audioBlockFormat audioBlockFormatID="AB_00011001_00000001">
+            <speakerLabel>M+030</speakerLabel><position coordinate="azimuth">30</position>
+            <position coordinate="azimuth" bound="max">35</position><position coordinate="elevation">0</position>
+          </audioBlockFormat></audioChannelFormat>
+        <audioChannelFormat audioChannelFormatID="AC_00041001" typeDefinition="HOA">
+          <audioBlockFormat audioBlockFormatID="AB_00041001_00000001" rtime="00:00:00.00000"/></audioChannelFormat>
+        <audioStreamFormat audioStreamFormatID="AS_00031001">
+          <audioChannelFormatIDRef>AC_00031001</audioChannelFormatIDRef>
+          <audioTrackFormatIDRef>AT_00031001_01</audioTrackFormatIDRef></audioStreamFormat>
+        <audioTrackFormat audioTrackFormatID="AT_00031001_01">
+          <audioStreamFormatIDRef>AS_00031001</audioStreamFormatIDRef></audioTrackFormat>
+        <audioTrackUID UID="ATU_00000001"><audioTrackFormatIDRef>AT_00031001_01</audioTrackFormatIDRef>
+          <audioPackFormatIDRef>AP_00031001</audioPackFormatIDRef></audioTrackUID>
+        <audioTrackUID UID="ATU_00000002"><audioChannelFormatIDRef>AC_00011001</audioChannelFormatIDRef>
+          </audioTrackUID>)");
+}
+
+TEST(AdmParser, NamespacePrefixesAreReadLikeTheSameDocumentWithout)
+{
+    const std::string plain = everyKindOfElement();
+    const std::string expected = readingOf(plain);
+    ASSERT_EQ(expected.find("refused"), std::string::npos) << expected;
+    const std::string ebu = "urn:ebu:metadata-schema:ebuCore_2014";
+    const std::string bare =
+        "<audioFormatExtended>" +
+        plain.substr(plain.find("<audioFormatExtended>") + 21,
+                     plain.find("</audioFormatExtended>") - plain.find("<audioFormatExtended>") - 21) +
+        "</audioFormatExtended>";
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+    };
+    const std::vector<Case> cases = {
+        {"a prefix on every element, declared on the root",
+         declaring(prefixed(plain, "adm"), "ebuCoreMain", "xmlns:adm=\"" + ebu + "\"")},
+        {"the prefix declared on audioFormatExtended, the wrapper without one",
+         declaring(prefixed(plain, "adm", "audioFormatExtended"), "audioFormatExtended", "xmlns:adm=\"" + ebu + "\"")},
+        {"a prefixed audioFormatExtended as the root",
+         declaring(prefixed(bare, "adm"), "audioFormatExtended", "xmlns:adm=\"urn:metadata-schema:adm\"")},
+        {"the wrapper prefixed too, with its own prefix",
+         declaring(declaring(renamed(renamed(renamed(prefixed(plain, "adm", "audioFormatExtended"), "ebuCoreMain",
+                                                     "ebu:ebuCoreMain"),
+                                             "coreMetadata", "ebu:coreMetadata"),
+                                     "format", "ebu:format"),
+                             "ebuCoreMain", "xmlns:ebu=\"" + ebu + "\""),
+                   "audioFormatExtended", "xmlns:adm=\"" + ebu + "\"")},
+        {"an ituADM root with a prefix", declaring(prefixed(renamed(plain, "ebuCoreMain", "ituADM"), "adm"), "ituADM",
+                                                   "xmlns:adm=\"urn:metadata-schema:adm\"")},
+        {"a default namespace, no prefix", declaring(plain, "ebuCoreMain", "xmlns=\"" + ebu + "\"")},
+        {"a default namespace on the root and a prefix for the same namespace inside",
+         declaring(declaring(prefixed(plain, "adm", "audioObject"), "ebuCoreMain", "xmlns=\"" + ebu + "\""),
+                   "audioFormatExtended", "xmlns:adm=\"" + ebu + "\"")},
+        {"the same prefix declared again on an inner element",
+         declaring(declaring(prefixed(plain, "adm"), "ebuCoreMain", "xmlns:adm=\"" + ebu + "\""), "audioChannelFormat",
+                   "xmlns:adm=\"" + ebu + "\"")},
+        {"an element of another namespace is not ADM",
+         declaring(plain, "audioFormatExtended",
+                   "xmlns:x=\"urn:example:other\"><x:audioObject audioObjectID=\"AO_1003\"/><x:note/")},
+        {"an undeclared prefix outside the ADM part is not read",
+         declaring(plain, "coreMetadata", "><dc:title>x</dc:title")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.xml.substr(0, 400));
+        EXPECT_EQ(readingOf(c.xml), expected);
+    }
+}
+
+TEST(AdmParser, UndeclaredOrForeignNamespacesAreNoAdm)
+{
+    const std::string plain = everyKindOfElement();
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        std::string reading;
+    };
+    const std::vector<Case> cases = {
+        {"an undeclared prefix on audioFormatExtended", prefixed(plain, "adm"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:ebuCoreMain'"},
+        {"an undeclared prefix below the wrapper", prefixed(plain, "adm", "audioFormatExtended"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioFormatExtended'"},
+        {"an undeclared prefix inside the ADM part", prefixed(plain, "adm", "audioChannelFormat"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioChannelFormat'"},
+        {"a prefix declared on a sibling only",
+         declaring(prefixed(plain, "adm", "audioPackFormat"), "audioContent", "xmlns:adm=\"urn:x\""),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioPackFormat'"},
+        {"an element under another default namespace",
+         withElements("<audioObject audioObjectID=\"AO_1001\"/>"
+                      "<audioObject xmlns=\"urn:example:other\" audioObjectID=\"AO_1002\"/>"),
+         readingOf(withElements("<audioObject audioObjectID=\"AO_1001\"/>"))},
+        {"the elements in another namespace than their audioFormatExtended",
+         declaring(prefixed(withElements("<audioObject audioObjectID=\"AO_1001\"/>"), "adm", "audioObject"),
+                   "audioFormatExtended", "xmlns:adm=\"urn:example:other\""),
+         readingOf(withElements(""))},
+        {"an undeclared prefix in another namespace's element",
+         withElements("<x:note xmlns:x=\"urn:example:other\"><y:audioObject audioObjectID=\"AO_1001\"/></x:note>"),
+         readingOf(withElements(""))},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(readingOf(c.xml), c.reading);
+    }
 }
 } // namespace

@@ -237,8 +237,7 @@ TEST(SpatialAnalysisOfFiles, HostileDocumentsGiveABoundedPartialRecord)
         SCOPED_TRACE(name);
         const auto path = fixturePath(name);
         QUILLON_REQUIRE_FIXTURE(path);
-        const ParsedAdm parsed =
-            parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
+        const ParsedAdm parsed = parseAdmXml(quillon::testing::admDataWithAxml(quillon::testing::readWholeFile(path)));
         ASSERT_EQ(parsed.error, "");
         std::size_t blocks = 0;
         for (const auto& channel : parsed.document->audioChannelFormats())
@@ -247,10 +246,12 @@ TEST(SpatialAnalysisOfFiles, HostileDocumentsGiveABoundedPartialRecord)
         const std::size_t heapBefore = quillon::testing::heapCounts().live;
         SpatialAnalysis analysis;
         std::vector<ActiveObjectCount> counts;
-        const auto heap = quillon::testing::heapCountsOf([&] {
-            analysis = buildSpatialAnalysis(parsed, 0.1f);
-            counts = activeObjectCounts(analysis);
-        });
+        const auto heap = quillon::testing::heapCountsOf(
+            [&]
+            {
+                analysis = buildSpatialAnalysis(parsed, 0.1f);
+                counts = activeObjectCounts(analysis);
+            });
         EXPECT_LT(heap.peak - heapBefore, std::size_t{64} << 20);
 
         EXPECT_TRUE(analysis.partial);
@@ -258,8 +259,8 @@ TEST(SpatialAnalysisOfFiles, HostileDocumentsGiveABoundedPartialRecord)
         for (const auto& track : analysis.objects)
             keyframes += track.keyframes.size();
         EXPECT_GT(keyframes, 0u);
-        EXPECT_LE(keyframes, std::max<std::size_t>(SpatialLimits{}.minKeyframes,
-                                                   SpatialLimits{}.keyframesPerBlock * blocks));
+        EXPECT_LE(keyframes,
+                  std::max<std::size_t>(SpatialLimits{}.minKeyframes, SpatialLimits{}.keyframesPerBlock * blocks));
         const std::size_t n = analysis.objects.size();
         EXPECT_EQ(analysis.proximities.size(), n * (n - 1) / 2);
         EXPECT_LE(counts.size(), keyframes);

@@ -1,0 +1,231 @@
+#include "model/adm_xml_namespaces.h"
+
+#include "model/adm_xml_values.h"
+
+#include <string>
+
+namespace adm::xml
+{
+namespace
+{
+/** The parts of an element name: the prefix before its first colon (empty without one) and the local name. */
+struct ElementName
+{
+    std::string_view prefix;
+    std::string_view local;
+    bool prefixed = false;
+};
+
+ElementName split(const char* text)
+{
+    const std::string_view name(text);
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return {{}, name, false};
+    return {name.substr(0, colon), name.substr(colon + 1), true};
+}
+
+[[noreturn]] void undeclared(const pugi::xml_node& element)
+{
+    fail("undeclared namespace prefix " + quoted(split(element.name()).prefix) + " on element " +
+         quoted(element.name()));
+}
+
+/** The namespace of an element entered in the scope; throws for an undeclared prefix. */
+std::string_view namespaceOf(const pugi::xml_node& element, const NamespaceScope& scope)
+{
+    std::string_view uri;
+    if (!scope.resolve(split(element.name()).prefix, uri))
+        undeclared(element);
+    return uri;
+}
+
+bool hasLocalName(const pugi::xml_node& node, std::string_view local)
+{
+    return node.type() == pugi::node_element && split(node.name()).local == local;
+}
+
+/** Enters an element's declarations into a scope for as long as it lives, unless kept. */
+class Entered
+{
+  public:
+    Entered(NamespaceScope& scope, const pugi::xml_node& element) : scope_(scope), count_(scope.enter(element)) {}
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+    ~Entered() { scope_.leave(count_); }
+
+    /** The declarations stay in the scope. */
+    void keep() { count_ = 0; }
+
+  private:
+    NamespaceScope& scope_;
+    std::size_t count_;
+};
+
+/** The first child element with the local name, entered into the scope (with its prefix checked). */
+pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view local, NamespaceScope& scope)
+{
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (hasLocalName(child, local))
+        {
+            Entered entered(scope, child);
+            namespaceOf(child, scope);
+            entered.keep();
+            return child;
+        }
+    return {};
+}
+
+/** The first audioFormatExtended below coreMetadata / format of a root element, entered into the scope. */
+pugi::xml_node formatExtendedUnder(const pugi::xml_node& root, NamespaceScope& scope)
+{
+    for (pugi::xml_node core = root.first_child(); core; core = core.next_sibling())
+    {
+        if (!hasLocalName(core, "coreMetadata"))
+            continue;
+        Entered inCore(scope, core);
+        namespaceOf(core, scope);
+        for (pugi::xml_node format = core.first_child(); format; format = format.next_sibling())
+        {
+            if (!hasLocalName(format, "format"))
+                continue;
+            Entered inFormat(scope, format);
+            namespaceOf(format, scope);
+            if (const pugi::xml_node found = childNamed(format, "audioFormatExtended", scope))
+            {
+                inFormat.keep();
+                inCore.keep();
+                return found;
+            }
+        }
+    }
+    return {};
+}
+} // namespace
+
+std::size_t NamespaceScope::enter(const pugi::xml_node& element)
+{
+    constexpr std::string_view declaration = "xmlns";
+    std::size_t count = 0;
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
+    {
+        const std::string_view name = attribute.name();
+        if (!name.starts_with(declaration))
+            continue;
+        std::string_view prefix;
+        if (name.size() > declaration.size())
+        {
+            if (name[declaration.size()] != ':')
+                continue; // an attribute whose name merely begins with the letters
+            prefix = name.substr(declaration.size() + 1);
+        }
+        bindings_[prefix].push_back(attribute.value());
+        declared_.push_back(prefix);
+        ++count;
+    }
+    return count;
+}
+
+void NamespaceScope::leave(std::size_t count)
+{
+    for (; count > 0 && !declared_.empty(); --count)
+    {
+        bindings_.find(declared_.back())->second.pop_back();
+        declared_.pop_back();
+    }
+}
+
+bool NamespaceScope::resolve(std::string_view prefix, std::string_view& uri) const
+{
+    if (prefix == "xml")
+    {
+        uri = "http://www.w3.org/XML/1998/namespace"; // bound by definition
+        return true;
+    }
+    const auto found = bindings_.find(prefix);
+    uri = found == bindings_.end() || found->second.empty() ? std::string_view() : found->second.back();
+    // A prefix stands for a namespace only while declared with one (`xmlns:p=""` declares none).
+    return prefix.empty() || !uri.empty();
+}
+
+pugi::xml_node findFormatExtended(const pugi::xml_document& document, NamespaceScope& scope)
+{
+    const pugi::xml_node root = document.document_element();
+    if (!root)
+        return {};
+    Entered inRoot(scope, root);
+    pugi::xml_node found;
+    if (hasLocalName(root, "audioFormatExtended"))
+    {
+        namespaceOf(root, scope);
+        found = root;
+    }
+    else if (hasLocalName(root, "ebuCoreMain"))
+    {
+        namespaceOf(root, scope);
+        found = formatExtendedUnder(root, scope);
+    }
+    else if (hasLocalName(root, "ituADM"))
+    {
+        namespaceOf(root, scope);
+        found = childNamed(root, "audioFormatExtended", scope);
+        if (!found)
+            found = formatExtendedUnder(root, scope);
+    }
+    if (found)
+        inRoot.keep();
+    return found;
+}
+
+void useLocalNames(pugi::xml_node formatExtended, NamespaceScope& scope)
+{
+    const std::string_view admNamespace = namespaceOf(formatExtended, scope);
+    std::vector<pugi::xml_node> foreign;
+    // The declarations of the elements being walked, outermost first; the walk keeps no call stack, so that
+    // deep nesting costs no more than its own size.
+    std::vector<std::size_t> open;
+    pugi::xml_node node = formatExtended.first_child();
+    while (node)
+    {
+        if (node.type() == pugi::node_element)
+        {
+            const std::size_t count = scope.enter(node);
+            if (namespaceOf(node, scope) != admNamespace)
+            {
+                foreign.push_back(node);
+                scope.leave(count);
+            }
+            else
+            {
+                const ElementName name = split(node.name());
+                if (name.prefixed)
+                    node.set_name(std::string(name.local).c_str());
+                if (node.first_child())
+                {
+                    open.push_back(count);
+                    node = node.first_child();
+                    continue;
+                }
+                scope.leave(count);
+            }
+        }
+        // On to the next sibling, or to that of the nearest element left that has one.
+        while (node && !node.next_sibling())
+        {
+            node = node.parent();
+            if (node == formatExtended)
+                node = pugi::xml_node();
+            else
+            {
+                scope.leave(open.back());
+                open.pop_back();
+            }
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+    // Removed once the walk is done, so that it never steps from a removed node.
+    for (pugi::xml_node& element : foreign)
+        element.parent().remove_child(element);
+}
+} // namespace adm::xml
