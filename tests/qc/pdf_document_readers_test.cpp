@@ -3,9 +3,10 @@
 
 #include "qc/pdf_document.h"
 
+#include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/temporary_folder.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,16 +14,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-extern char** environ;
-
 using namespace quillon;
+using quillon::testing::runChildProcess;
+using quillon::testing::TemporaryFolder;
 
 namespace
 {
@@ -44,69 +42,6 @@ std::optional<fs::path> findProgram(const std::string& name)
     }
     return std::nullopt;
 }
-
-struct RunResult
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-/** Runs a program with the given arguments, standard input empty, and collects what it printed. */
-RunResult run(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder)
-{
-    const fs::path outPath = folder / "stdout.txt";
-    const fs::path errPath = folder / "stderr.txt";
-    std::vector<std::string> argvStrings{program.string()};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : argvStrings)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-
-    RunResult result;
-    if (spawned != 0)
-        return result;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = quillon::testing::readWholeFile(outPath);
-    result.err = quillon::testing::readWholeFile(errPath);
-    return result;
-}
-
-/** A private temporary folder, removed with everything in it. */
-class TemporaryFolder
-{
-  public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quillon-pdf-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    fs::path path;
-};
 
 constexpr PdfColour ink{0.1, 0.12, 0.15};
 constexpr PdfColour accent{0.15, 0.89, 1.0};
@@ -174,7 +109,7 @@ TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
     if (!qpdf || !pdftotext)
         GTEST_SKIP() << "qpdf or pdftotext (Debian qpdf, poppler-utils) not installed";
     TemporaryFolder folder;
-    ASSERT_FALSE(folder.path.empty()) << "cannot make a temporary folder";
+    ASSERT_FALSE(folder.path().empty()) << "cannot make a temporary folder";
 
     PdfDocument document;
     document.newPage();
@@ -199,7 +134,7 @@ TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
     const std::size_t pageCount = document.pages.size();
     ASSERT_EQ(expectedByPage.size(), pageCount);
 
-    const fs::path pdfPath = folder.path / "report.pdf";
+    const fs::path pdfPath = folder.path() / "report.pdf";
     {
         std::ofstream file(pdfPath, std::ios::binary);
         const std::string bytes = document.serialise();
@@ -207,16 +142,16 @@ TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
         ASSERT_TRUE(file.good());
     }
 
-    const RunResult check = run(*qpdf, {"--check", pdfPath.string()}, folder.path);
+    const auto check = runChildProcess(*qpdf, {"--check", pdfPath.string()}, folder.path());
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err; // 2 for errors, 3 for warnings
     EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
     EXPECT_EQ(check.err, "");
 
-    const RunResult count = run(*qpdf, {"--show-npages", pdfPath.string()}, folder.path);
+    const auto count = runChildProcess(*qpdf, {"--show-npages", pdfPath.string()}, folder.path());
     EXPECT_EQ(count.out, std::to_string(pageCount) + "\n");
 
-    const fs::path textPath = folder.path / "report.txt";
-    const RunResult extract = run(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, folder.path);
+    const fs::path textPath = folder.path() / "report.txt";
+    const auto extract = runChildProcess(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, folder.path());
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.err, "") << "the reader complained";
     const auto pages = splitPages(quillon::testing::readWholeFile(textPath));
