@@ -10,7 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
     libpugixml-dev libmysofa-dev libmysofa1
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core fonts-open-sans xvfb xauth
     qpdf poppler-utils ffmpeg locales
 )
 

@@ -1,6 +1,8 @@
 #include "engine/processor.h"
 
 #include "editor/editor.h"
+#include "editor/settings_store.h"
+#include "editor/theme.h"
 
 namespace quillon
 {
@@ -52,6 +54,8 @@ void QuillonAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
 
 juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
 {
+    // Every new editor starts in the stored theme, which another window may have changed meanwhile.
+    applyTheme(getSetting("theme") == "light");
     return new QuillonAudioProcessorEditor(*this);
 }
 } // namespace quillon
