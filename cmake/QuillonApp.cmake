@@ -31,6 +31,15 @@ file(GLOB_RECURSE QUILLON_GUI_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/source/views/*.cpp")
 list(TRANSFORM QUILLON_JUCE_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE QUILLON_JUCE_PATHS)
 target_sources(Quillon PRIVATE ${QUILLON_JUCE_PATHS} ${QUILLON_GUI_SOURCES})
+
+# The maker's web host (download page, user guide, main page, update feed). The default is a reserved
+# name that resolves nowhere: the update check finds nothing until the real host is set here.
+set(QUILLON_MAKER_HOST "brennick.example" CACHE STRING "Host name of the maker's web site")
+if(NOT QUILLON_MAKER_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message(FATAL_ERROR "QUILLON_MAKER_HOST must be a plain host name (letters, digits, '.' and '-'): '${QUILLON_MAKER_HOST}'")
+endif()
+set_source_files_properties("${PROJECT_SOURCE_DIR}/source/editor/maker_site.cpp" PROPERTIES
+    COMPILE_DEFINITIONS "QUILLON_MAKER_HOST=\"${QUILLON_MAKER_HOST}\"")
 target_include_directories(Quillon PUBLIC "${PROJECT_SOURCE_DIR}/source")
 
 target_compile_definitions(Quillon
