@@ -9,8 +9,8 @@ namespace quillon
 /** One release of the program, as the "What's new" overlay shows it. All texts are UTF-8. */
 struct ReleaseNote
 {
-    std::string version;                                   ///< three numbers separated by "."
-    std::string date;                                      ///< "YYYY-MM-DD", or empty when not given
+    std::string version; ///< three numbers separated by "."
+    std::string date;    ///< "YYYY-MM-DD", or empty when not given
     std::string titleEn;
     std::string titleFr;
     std::vector<std::pair<std::string, std::string>> items; ///< the changes, (English, French), in order

@@ -37,7 +37,9 @@ std::string_view lineKey(std::string_view line)
 
 bool isFolder(const std::string& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
@@ -54,8 +56,8 @@ std::string homeFolder()
         passwd entry{};
         passwd* found = nullptr;
         std::vector<char> buffer(16384);
-        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
-            && found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+            found->pw_dir != nullptr && found->pw_dir[0] == '/')
             folder = found->pw_dir;
     }
     return !folder.empty() && isFolder(folder) ? folder : std::string();
@@ -96,9 +98,11 @@ std::string readSettingsBytes(const std::string& path)
     if (path.empty())
         return {};
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || status.st_size > static_cast<off_t>(maxSettingsFileBytes))
+    struct stat status
+    {
+    };
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > static_cast<off_t>(maxSettingsFileBytes))
         return {};
 
     // The file may grow while it is read: one byte more than the limit shows that.
@@ -188,7 +192,7 @@ bool replaceFile(const std::string& target, std::string_view bytes)
     {
         char hex[16];
         const auto [end, error] = std::to_chars(hex, hex + sizeof hex, static_cast<unsigned>(randomSource()), 16);
-        (void) error;
+        (void)error;
         const std::string temporary = folder + "/." + stem + "_temp" + std::string(hex, end) + extension;
 
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -209,8 +213,8 @@ bool replaceFile(const std::string& target, std::string_view bytes)
 
 bool isAcceptableKey(std::string_view key)
 {
-    return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos && key.find('\0') == std::string_view::npos
-           && trimmed(key) == key;
+    return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos &&
+           key.find('\0') == std::string_view::npos && trimmed(key) == key;
 }
 
 bool isAcceptableValue(std::string_view value)
@@ -301,7 +305,7 @@ std::optional<double> parseSettingNumber(const juce::String& text)
         rest.remove_prefix(1);
     double value = 0.0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    (void) end;
+    (void)end;
     if (error != std::errc() || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -324,7 +328,7 @@ std::int64_t getWholeNumberSetting(const juce::String& key)
         rest.remove_prefix(1);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    (void) end;
+    (void)end;
     return error == std::errc() ? value : 0;
 }
 } // namespace quillon

@@ -76,7 +76,7 @@ juce::Colour recoloured(juce::Colour colour, bool newThemeIsLight)
 
 void recolourComponents(bool newThemeIsLight, juce::Component& component)
 {
-    (void) darkPaletteAtStart;
+    (void)darkPaletteAtStart;
 
     // Collected first and set after the scan: setting a colour changes the properties being walked.
     std::vector<std::pair<int, juce::Colour>> changes;

@@ -19,9 +19,8 @@ bool isContinuation(unsigned char byte)
     above U+10FFFF), or 0 when the bytes there are not one. */
 std::size_t validSequenceLength(std::string_view text, std::size_t position)
 {
-    const auto byte = [&](std::size_t offset) {
-        return static_cast<unsigned char>(position + offset < text.size() ? text[position + offset] : 0);
-    };
+    const auto byte = [&](std::size_t offset)
+    { return static_cast<unsigned char>(position + offset < text.size() ? text[position + offset] : 0); };
     const unsigned char lead = byte(0);
     if (lead >= 0x01 && lead <= 0x7F)
         return 1;
@@ -30,7 +29,7 @@ std::size_t validSequenceLength(std::string_view text, std::size_t position)
     if (lead >= 0xE0 && lead <= 0xEF)
     {
         const unsigned char second = byte(1);
-        const bool secondOk = lead == 0xE0 ? (second >= 0xA0 && second <= 0xBF)
+        const bool secondOk = lead == 0xE0   ? (second >= 0xA0 && second <= 0xBF)
                               : lead == 0xED ? (second >= 0x80 && second <= 0x9F)
                                              : isContinuation(second);
         return secondOk && isContinuation(byte(2)) ? 3 : 0;
@@ -38,7 +37,7 @@ std::size_t validSequenceLength(std::string_view text, std::size_t position)
     if (lead >= 0xF0 && lead <= 0xF4)
     {
         const unsigned char second = byte(1);
-        const bool secondOk = lead == 0xF0 ? (second >= 0x90 && second <= 0xBF)
+        const bool secondOk = lead == 0xF0   ? (second >= 0x90 && second <= 0xBF)
                               : lead == 0xF4 ? (second >= 0x80 && second <= 0x8F)
                                              : isContinuation(second);
         return secondOk && isContinuation(byte(2)) && isContinuation(byte(3)) ? 4 : 0;
@@ -104,9 +103,8 @@ juce::String systemDisplayLanguage()
 #else
     // LANGUAGE is a list of preferences separated by ":"; its first entry is the preferred one.
     const std::string_view languageList = environmentValue("LANGUAGE");
-    const std::string_view candidates[] = {languageList.substr(0, languageList.find(':')),
-                                           environmentValue("LC_ALL"), environmentValue("LC_MESSAGES"),
-                                           environmentValue("LANG")};
+    const std::string_view candidates[] = {languageList.substr(0, languageList.find(':')), environmentValue("LC_ALL"),
+                                           environmentValue("LC_MESSAGES"), environmentValue("LANG")};
     for (const std::string_view candidate : candidates)
         if (!candidate.empty() && !isCLocaleName(candidate))
             return toJuceString(candidate);

@@ -27,7 +27,7 @@ TEST(CompareVersions, ComparesThreeNumericFields)
         {"1.2", "1.2.0", 0},
         {"1.10.0", "1.9.0", 1},
         {"2.0.0", "10.0.0", -1},
-        {"1.2.0.5", "1.2.0.7", 0}, // a fourth field is never read
+        {"1.2.0.5", "1.2.0.7", 0},  // a fourth field is never read
         {"1.2.0-beta", "1.2.0", 0}, // a field's number stops at the first other character
         {"", "0.0.0", 0},
         {"1.2.1", "1.2.0", 1},
@@ -63,7 +63,9 @@ TEST(FormatReleaseDate, WordsInBothLanguagesOrNothing)
         {"2025-11-20", "November 20, 2025", "20 novembre 2025"},
         {"2025-02-31", "February 31, 2025", "31 f\xC3\xA9vrier 2025"}, // no calendar check
         {"2025-08-15", "August 15, 2025", "15 ao\xC3\xBBt 2025"},
-        {"2025-12-02", "December 2, 2025", "2 d\xC3\xA9" "cembre 2025"},
+        {"2025-12-02", "December 2, 2025",
+         "2 d\xC3\xA9"
+         "cembre 2025"},
         {"0000-01-01", "January 1, 0", "1er janvier 0"}, // the year is not checked
         {"2025-13-01", "", ""},
         {"2025-00-10", "", ""},
@@ -114,7 +116,8 @@ TEST(ReleaseHistory, NewestFirstWithCompleteBilingualTexts)
     const auto& history = releaseHistory();
     ASSERT_EQ(history.size(), 3u);
     const std::size_t itemCounts[] = {9, 8, 7};
-    const auto isText = [](const std::string& text) {
+    const auto isText = [](const std::string& text)
+    {
         return !text.empty() && toJuceString(text).toStdString() == text; // valid UTF-8, nothing replaced
     };
     for (std::size_t index = 0; index < history.size(); ++index)
@@ -132,7 +135,8 @@ TEST(ReleaseHistory, NewestFirstWithCompleteBilingualTexts)
     }
     EXPECT_EQ(history[0].titleFr, "Solo et mute");
     EXPECT_EQ(history[2].items[6].second, "Rapports PDF et HTML, mode d'emploi (Menu > Mode d'emploi), interface en "
-                                          "fran\xC3\xA7" "ais et en anglais, th\xC3\xA8me sombre ou clair.");
+                                          "fran\xC3\xA7"
+                                          "ais et en anglais, th\xC3\xA8me sombre ou clair.");
 }
 
 TEST(ReleaseHistory, OneTableForEveryThread)

@@ -52,7 +52,8 @@ int runWriterLoop(const juce::String& key)
 }
 
 // The test program runs itself as such a writer when the variable names a key (before the tests start).
-const bool writerChild = [] {
+const bool writerChild = []
+{
     if (const char* key = std::getenv(writerVariable))
         std::_Exit(runWriterLoop(juce::String(key)));
     return false;
@@ -81,9 +82,9 @@ bool isRegularFile(const fs::path& path)
 /** What stands where the settings file should be before a case runs. */
 enum class Place
 {
-    Bytes,       ///< a regular file holding `before`
-    Nothing,     ///< no file (nor folder)
-    Link,        ///< a link to a regular file holding `before`
+    Bytes,   ///< a regular file holding `before`
+    Nothing, ///< no file (nor folder)
+    Link,    ///< a link to a regular file holding `before`
     DanglingLink,
     LinkToDevice, ///< a link to /dev/zero, which never ends
     Fifo,
@@ -94,13 +95,13 @@ struct StoreCase
     const char* what;
     Place place;
     std::string before;
-    const char* key;              ///< read with getSetting and hasSetting
-    const char* expectedValue;    ///< UTF-8
+    const char* key;           ///< read with getSetting and hasSetting
+    const char* expectedValue; ///< UTF-8
     bool expectedHas;
-    juce::String writeKey;        ///< empty: no write (an empty key is tested separately)
+    juce::String writeKey; ///< empty: no write (an empty key is tested separately)
     juce::String writeValue;
     bool writeAccepted;
-    std::string after;            ///< the exact bytes at the settings path after the write
+    std::string after; ///< the exact bytes at the settings path after the write
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out)
@@ -119,24 +120,24 @@ const StoreCase storeCases[] = {
     {"BareKeyHasAnEmptyValue", Place::Bytes, "hrtfFile\r\n", "hrtfFile", "", true, "language", "fr", true,
      "hrtfFile\r\nlanguage=fr\r\n"},
     {"EmptyValueIsPresent", Place::Bytes, "hrtfFile=\r\n", "hrtfFile", "", true, "", "", false, "hrtfFile=\r\n"},
-    {"FirstDuplicateReadsAllAreWritten", Place::Bytes, "language=fr\r\ntheme=dark\r\nlanguage=en\r\n", "language",
-     "fr", true, "language", "en", true, "language=en\r\ntheme=dark\r\nlanguage=en\r\n"},
+    {"FirstDuplicateReadsAllAreWritten", Place::Bytes, "language=fr\r\ntheme=dark\r\nlanguage=en\r\n", "language", "fr",
+     true, "language", "en", true, "language=en\r\ntheme=dark\r\nlanguage=en\r\n"},
     {"BlankLinesAreDropped", Place::Bytes, "theme=light\r\n\r\n   \r\n\t\r\nlanguage=fr\r\n\r\n", "language", "fr",
      true, "uiScale", "1.2", true, "theme=light\r\nlanguage=fr\r\nuiScale=1.2\r\n"},
-    {"LineFeedsBecomeCrLf", Place::Bytes, "theme=light\nlanguage=fr\n", "language", "fr", true, "theme", "dark",
+    {"LineFeedsBecomeCrLf", Place::Bytes, "theme=light\nlanguage=fr\n", "language", "fr", true, "theme", "dark", true,
+     "theme=dark\r\nlanguage=fr\r\n"},
+    {"CarriageReturnsBecomeCrLf", Place::Bytes, "theme=light\rlanguage=fr\r", "language", "fr", true, "theme", "dark",
      true, "theme=dark\r\nlanguage=fr\r\n"},
-    {"CarriageReturnsBecomeCrLf", Place::Bytes, "theme=light\rlanguage=fr\r", "language", "fr", true, "theme",
-     "dark", true, "theme=dark\r\nlanguage=fr\r\n"},
     {"MixedLineEnds", Place::Bytes, "a=1\r\nb=2\nc=3\rd=4", "d", "4", true, "b", "5", true,
      "a=1\r\nb=5\r\nc=3\r\nd=4\r\n"},
     {"KeysAreCaseSensitive", Place::Bytes, "theme=light\r\n", "Theme", "", false, "Theme", "dark", true,
      "theme=light\r\nTheme=dark\r\n"},
-    {"OnlyTheFirstEqualsSeparates", Place::Bytes, "hrtfFile=/sets/a=b.sofa\r\n", "hrtfFile", "/sets/a=b.sofa",
-     true, "folderAdm", "/x=y", true, "hrtfFile=/sets/a=b.sofa\r\nfolderAdm=/x=y\r\n"},
-    {"ValuesAreWrittenUnchanged", Place::Bytes, "theme=dark\r\n", "theme", "dark", true, "crossfeedForce",
-     " 0.50 ", true, "theme=dark\r\ncrossfeedForce= 0.50 \r\n"},
-    {"UnicodeValue", Place::Bytes, "", "none", "", false, "folderReports", juce::String::fromUTF8("/Rapports/\xC3\xA9t\xC3\xA9"),
-     true, "folderReports=/Rapports/\xC3\xA9t\xC3\xA9\r\n"},
+    {"OnlyTheFirstEqualsSeparates", Place::Bytes, "hrtfFile=/sets/a=b.sofa\r\n", "hrtfFile", "/sets/a=b.sofa", true,
+     "folderAdm", "/x=y", true, "hrtfFile=/sets/a=b.sofa\r\nfolderAdm=/x=y\r\n"},
+    {"ValuesAreWrittenUnchanged", Place::Bytes, "theme=dark\r\n", "theme", "dark", true, "crossfeedForce", " 0.50 ",
+     true, "theme=dark\r\ncrossfeedForce= 0.50 \r\n"},
+    {"UnicodeValue", Place::Bytes, "", "none", "", false, "folderReports",
+     juce::String::fromUTF8("/Rapports/\xC3\xA9t\xC3\xA9"), true, "folderReports=/Rapports/\xC3\xA9t\xC3\xA9\r\n"},
     {"LastLineWithoutLineEnd", Place::Bytes, "theme=light", "theme", "light", true, "language", "fr", true,
      "theme=light\r\nlanguage=fr\r\n"},
     {"NoFileYet", Place::Nothing, "", "theme", "", false, "language", "fr", true, "language=fr\r\n"},
@@ -155,19 +156,16 @@ const StoreCase storeCases[] = {
     // Damaged and hostile files.
     {"TwoMebibyteFileReadsAsAbsent", Place::Bytes, twoMebibytes, "theme", "", false, "language", "fr", true,
      "language=fr\r\n"},
-    {"InvalidUtf8ReadsAsReplacement", Place::Bytes, "\xFF\xFE=1\r\ntheme=li\xC3ght\r\n", "theme",
-     "li\xEF\xBF\xBDght", true, "language", "fr", true, "\xFF\xFE=1\r\ntheme=li\xC3ght\r\nlanguage=fr\r\n"},
+    {"InvalidUtf8ReadsAsReplacement", Place::Bytes, "\xFF\xFE=1\r\ntheme=li\xC3ght\r\n", "theme", "li\xEF\xBF\xBDght",
+     true, "language", "fr", true, "\xFF\xFE=1\r\ntheme=li\xC3ght\r\nlanguage=fr\r\n"},
     {"NulBytesReadAsReplacement", Place::Bytes, std::string("a\0b=1\r\ntheme=li\0ght\r\n", 21), "theme",
-     "li\xEF\xBF\xBDght", true, "language", "fr", true,
-     std::string("a\0b=1\r\ntheme=li\0ght\r\nlanguage=fr\r\n", 34)},
+     "li\xEF\xBF\xBDght", true, "language", "fr", true, std::string("a\0b=1\r\ntheme=li\0ght\r\nlanguage=fr\r\n", 34)},
     {"LinkIsReadThenReplaced", Place::Link, "theme=light\r\n", "theme", "light", true, "language", "fr", true,
      "theme=light\r\nlanguage=fr\r\n"},
-    {"DanglingLinkIsReplaced", Place::DanglingLink, "", "theme", "", false, "language", "fr", true,
-     "language=fr\r\n"},
+    {"DanglingLinkIsReplaced", Place::DanglingLink, "", "theme", "", false, "language", "fr", true, "language=fr\r\n"},
     {"LinkToADeviceReadsAsAbsent", Place::LinkToDevice, "", "theme", "", false, "language", "fr", true,
      "language=fr\r\n"},
-    {"FifoReadsAsAbsentWithoutWaiting", Place::Fifo, "", "theme", "", false, "language", "fr", true,
-     "language=fr\r\n"},
+    {"FifoReadsAsAbsentWithoutWaiting", Place::Fifo, "", "theme", "", false, "language", "fr", true, "language=fr\r\n"},
 };
 
 class SettingsStoreCases : public ::testing::TestWithParam<StoreCase>
@@ -184,15 +182,25 @@ TEST_P(SettingsStoreCases, ReadAndWriteExactBytes)
     fs::create_directories(path.parent_path());
     switch (c.place)
     {
-    case Place::Bytes: writeBytes(path, c.before); break;
-    case Place::Nothing: fs::remove_all(settings.configFolder()); break;
+    case Place::Bytes:
+        writeBytes(path, c.before);
+        break;
+    case Place::Nothing:
+        fs::remove_all(settings.configFolder());
+        break;
     case Place::Link:
         writeBytes(linkTarget, c.before);
         fs::create_symlink(linkTarget, path);
         break;
-    case Place::DanglingLink: fs::create_symlink(linkTarget, path); break;
-    case Place::LinkToDevice: fs::create_symlink("/dev/zero", path); break;
-    case Place::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case Place::DanglingLink:
+        fs::create_symlink(linkTarget, path);
+        break;
+    case Place::LinkToDevice:
+        fs::create_symlink("/dev/zero", path);
+        break;
+    case Place::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        break;
     }
 
     // A read that waited on a FIFO or read a device for ever would end the program here, not hang it.
@@ -270,8 +278,8 @@ TEST_F(SettingsStore, MissingFoldersAreCreatedPrivate)
     ASSERT_FALSE(fs::exists(settings.configFolder()));
     EXPECT_TRUE(setSetting("theme", "light"));
     EXPECT_EQ(readBytes(settings.settingsPath()), "theme=light\r\n");
-    for (const fs::path& folder : {settings.configFolder(), settings.configFolder() / "Brennick",
-                                   settings.settingsPath().parent_path()})
+    for (const fs::path& folder :
+         {settings.configFolder(), settings.configFolder() / "Brennick", settings.settingsPath().parent_path()})
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
 }
 
@@ -280,7 +288,8 @@ TEST_F(SettingsStore, SettingsFileFollowsTheFolderRule)
     using quillon::testing::ScopedEnvironmentVariable;
     quillon::testing::TemporaryFolder home;
     const ScopedEnvironmentVariable homeVariable("HOME", home.path().string());
-    const auto settingsFileWith = [](const std::optional<std::string>& configHome) {
+    const auto settingsFileWith = [](const std::optional<std::string>& configHome)
+    {
         const ScopedEnvironmentVariable variable("XDG_CONFIG_HOME", configHome);
         return settingsFile().getFullPathName().toStdString();
     };
@@ -369,7 +378,8 @@ TEST_F(SettingsStore, FolderSettingNeedsAnExistingAbsoluteFolder)
 {
     quillon::testing::TemporaryFolder music;
     const juce::File fallback("/fallback");
-    const auto folderFor = [&](const std::string& stored) {
+    const auto folderFor = [&](const std::string& stored)
+    {
         writeBytes(settings.settingsPath(), "folderAdm=" + stored + "\r\n");
         return getFolderSetting("folderAdm", fallback).getFullPathName().toStdString();
     };
@@ -394,7 +404,9 @@ TEST_F(SettingsStore, RememberFolderRewritesOnlyForAnotherFolder)
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, settings.settingsPath().c_str(), old, 0), 0);
     rememberFolder("folderAdm", juce::File(juce::String((music.path() / "second.wav").string())));
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(settings.settingsPath().c_str(), &status), 0);
     EXPECT_EQ(status.st_mtim.tv_sec, 1000000000) << "the same folder rewrote the file";
 
@@ -410,7 +422,8 @@ TEST_F(SettingsStore, TwoProcessesWritingNeverLeaveAPartialFile)
     std::vector<std::string> inherited;
     for (char** variable = environ; *variable != nullptr; ++variable)
         inherited.emplace_back(*variable);
-    const auto environmentFor = [&](const std::string& key) {
+    const auto environmentFor = [&](const std::string& key)
+    {
         auto environment = inherited;
         environment.push_back(std::string(writerVariable) + "=" + key);
         return environment;
@@ -418,10 +431,12 @@ TEST_F(SettingsStore, TwoProcessesWritingNeverLeaveAPartialFile)
 
     quillon::testing::TemporaryFolder output;
     quillon::testing::ChildProcess first(quillon::testing::thisProgram(), {}, output.path(), environmentFor("writerA"));
-    quillon::testing::ChildProcess second(quillon::testing::thisProgram(), {}, output.path(), environmentFor("writerB"));
+    quillon::testing::ChildProcess second(quillon::testing::thisProgram(), {}, output.path(),
+                                          environmentFor("writerB"));
 
     // Every state a reader can meet while they write: the kept line first, then whole lines of the two keys.
-    const auto isWhole = [](const std::string& bytes) {
+    const auto isWhole = [](const std::string& bytes)
+    {
         if (bytes.rfind("theme=light\r\n", 0) != 0 || bytes.size() < 2 || bytes.substr(bytes.size() - 2) != "\r\n")
             return false;
         std::size_t position = 13;

@@ -90,7 +90,8 @@ struct ComponentTree
         header.setBounds(0, 0, 400, 40);
         textEditor.setBounds(0, 40, 400, 160);
 
-        accentLabel.setColour(juce::Label::textColourId, ThemeColours::accent.withAlpha(static_cast<juce::uint8>(0x80)));
+        accentLabel.setColour(juce::Label::textColourId,
+                              ThemeColours::accent.withAlpha(static_cast<juce::uint8>(0x80)));
         computedLabel.setColour(juce::Label::textColourId, juce::Colour(computedColour));
         panel.setColour(juce::ResizableWindow::backgroundColourId, ThemeColours::panel);
         hiddenPage.setColour(juce::Label::backgroundColourId, ThemeColours::background);
@@ -119,8 +120,9 @@ double shareOfPixelsNear(juce::Component& component, juce::Colour colour)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const juce::Colour pixel = image.getPixelAt(x, y);
-            const int distance = std::abs(pixel.getRed() - colour.getRed()) + std::abs(pixel.getGreen() - colour.getGreen())
-                                 + std::abs(pixel.getBlue() - colour.getBlue());
+            const int distance = std::abs(pixel.getRed() - colour.getRed()) +
+                                 std::abs(pixel.getGreen() - colour.getGreen()) +
+                                 std::abs(pixel.getBlue() - colour.getBlue());
             near += distance < 24 ? 1 : 0;
         }
     return static_cast<double>(near) / (image.getWidth() * image.getHeight());
@@ -154,9 +156,11 @@ TEST_F(ThemeSwitch, PaletteOverridesFollowWithTheirAlphaOthersStay)
         {
             tree.switchTo(light);
             const juce::Colour accent = light ? juce::Colour(0xFF0A84A6) : juce::Colour(0xFF35C8E6);
-            EXPECT_EQ(tree.accentLabel.findColour(juce::Label::textColourId), accent.withAlpha(static_cast<juce::uint8>(0x80)))
+            EXPECT_EQ(tree.accentLabel.findColour(juce::Label::textColourId),
+                      accent.withAlpha(static_cast<juce::uint8>(0x80)))
                 << "round " << round << (light ? " light" : " dark");
-            EXPECT_EQ(tree.computedLabel.findColour(juce::Label::textColourId).getARGB(), ComponentTree::computedColour);
+            EXPECT_EQ(tree.computedLabel.findColour(juce::Label::textColourId).getARGB(),
+                      ComponentTree::computedColour);
             EXPECT_EQ(tree.panel.findColour(juce::ResizableWindow::backgroundColourId), ThemeColours::panel);
             EXPECT_EQ(tree.hiddenPage.findColour(juce::Label::backgroundColourId), ThemeColours::background)
                 << "a hidden child is recoloured too";
@@ -207,7 +211,8 @@ TEST_F(ThemeSwitch, EachNewEditorStartsInTheStoredTheme)
 {
     quillon::testing::TemporarySettings settings;
     QuillonAudioProcessor processor;
-    const StartThemeCase cases[] = {{"light", true}, {"dark", false}, {"Light", false}, {nullptr, false}, {"light", true}};
+    const StartThemeCase cases[] = {
+        {"light", true}, {"dark", false}, {"Light", false}, {nullptr, false}, {"light", true}};
     for (const StartThemeCase& c : cases)
     {
         std::filesystem::remove(settings.settingsPath());

@@ -21,7 +21,8 @@ namespace
 constexpr const char* probeVariable = "QUILLON_TEST_PRINT_SYSTEM_LANGUAGE";
 
 // Run as a child, the test program prints the language its environment gives, then stops.
-const bool languageProbe = [] {
+const bool languageProbe = []
+{
     if (std::getenv(probeVariable) == nullptr)
         return false;
     std::cout << systemDisplayLanguage().toStdString() << std::flush;
@@ -37,9 +38,18 @@ struct LocaleCase
 TEST(IsFrenchLocale, LooksAtTheFirstTwoLettersOnly)
 {
     const LocaleCase cases[] = {
-        {"fr-FR", true},   {"FR", true},        {"fr", true},      {"Fr_ca.UTF-8", true},
-        {"fra", true},     {"FRAN\xC3\x87" "AIS", true}, {"f", false}, {"", false},
-        {"en-FR", false},  {"en_FR.UTF-8", false}, {" fr", false},  {"\xEF\xBD\x86\xEF\xBD\x92", false},
+        {"fr-FR", true},
+        {"FR", true},
+        {"fr", true},
+        {"Fr_ca.UTF-8", true},
+        {"fra", true},
+        {"FRANÇAIS", true},
+        {"f", false},
+        {"", false},
+        {"en-FR", false},
+        {"en_FR.UTF-8", false},
+        {" fr", false},
+        {"\xEF\xBD\x86\xEF\xBD\x92", false},
     };
     for (const LocaleCase& c : cases)
         EXPECT_EQ(isFrenchLocale(juce::String::fromUTF8(c.text)), c.french) << c.text;
@@ -72,8 +82,8 @@ TEST(SystemDisplayLanguage, FollowsTheEnvironmentInItsOrder)
     {
         std::vector<std::string> environment = c.variables;
         environment.push_back(std::string(probeVariable) + "=1");
-        const auto result = quillon::testing::runChildProcess(quillon::testing::thisProgram(), {}, output.path(),
-                                                              environment);
+        const auto result =
+            quillon::testing::runChildProcess(quillon::testing::thisProgram(), {}, output.path(), environment);
         EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
         EXPECT_EQ(result.out, c.expected) << c.what;
     }
@@ -89,8 +99,14 @@ struct StartCase
 TEST(LanguageAtStart, SettingFirstThenTheSystem)
 {
     const StartCase cases[] = {
-        {"en", "fr_FR.UTF-8", 0}, {"fr", "en_US.UTF-8", 1}, {"FR", "en_US.UTF-8", 0}, {"FR", "fr-CA", 1},
-        {"", "fr_CA", 1},         {"", "en_FR", 0},         {"de", "", 0},          {" fr", "", 0},
+        {"en", "fr_FR.UTF-8", 0},
+        {"fr", "en_US.UTF-8", 1},
+        {"FR", "en_US.UTF-8", 0},
+        {"FR", "fr-CA", 1},
+        {"", "fr_CA", 1},
+        {"", "en_FR", 0},
+        {"de", "", 0},
+        {" fr", "", 0},
     };
     for (const StartCase& c : cases)
         EXPECT_EQ(languageAtStart(c.setting, c.system), c.expected) << '"' << c.setting << "\" / " << c.system;
@@ -99,7 +115,8 @@ TEST(LanguageAtStart, SettingFirstThenTheSystem)
 TEST(LocalisedText, FrenchOnlyForLanguageOne)
 {
     const std::int32_t before = uiLanguage.load();
-    const std::pair<std::int32_t, const char*> cases[] = {{0, "Open"}, {1, "Ouvrir un fichier \xC3\xA9"}, {2, "Open"}, {-1, "Open"}};
+    const std::pair<std::int32_t, const char*> cases[] = {
+        {0, "Open"}, {1, "Ouvrir un fichier \xC3\xA9"}, {2, "Open"}, {-1, "Open"}};
     for (const auto& [language, expected] : cases)
     {
         uiLanguage.exchange(language);
@@ -123,7 +140,10 @@ TEST(ToJuceString, GivesValidTextForAnyBytes)
         {"ASCII", "Quillon", "Quillon"},
         {"two-byte", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"four-byte", "\xF0\x9F\x8E\xA7", "\xF0\x9F\x8E\xA7"},
-        {"stray byte", "a\xFF" "b", "a" + fffd + "b"},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         "a" + fffd + "b"},
         {"NUL inside", std::string("a\0b", 3), "a" + fffd + "b"},
         {"overlong slash", "\xC0\xAF", fffd + fffd},
         {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},

@@ -151,7 +151,8 @@ TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
     EXPECT_EQ(count.out, std::to_string(pageCount) + "\n");
 
     const fs::path textPath = folder.path() / "report.txt";
-    const auto extract = runChildProcess(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, folder.path());
+    const auto extract =
+        runChildProcess(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, folder.path());
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.err, "") << "the reader complained";
     const auto pages = splitPages(quillon::testing::readWholeFile(textPath));

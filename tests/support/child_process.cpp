@@ -48,8 +48,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                    environment ? environmentPointers.data() : environ)
-        != 0)
+                    environment ? environmentPointers.data() : environ) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
 }
