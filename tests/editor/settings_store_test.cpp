@@ -102,6 +102,8 @@ struct StoreCase
     juce::String writeValue;
     bool writeAccepted;
     std::string after; ///< the exact bytes at the settings path after the write
+    /** When given: the value read as a number (0.5 when absent, as the crossfeed strength is). */
+    std::optional<double> expectedNumber = std::nullopt;
 };
 
 void PrintTo(const StoreCase& c, std::ostream* out)
@@ -166,6 +168,14 @@ const StoreCase storeCases[] = {
     {"LinkToADeviceReadsAsAbsent", Place::LinkToDevice, "", "theme", "", false, "language", "fr", true,
      "language=fr\r\n"},
     {"FifoReadsAsAbsentWithoutWaiting", Place::Fifo, "", "theme", "", false, "language", "fr", true, "language=fr\r\n"},
+
+    // Values are data for their readers: a file cannot put NaN or an infinity into a level.
+    {"CrossfeedForceNanIsNoNumber", Place::Bytes, "crossfeedForce=nan\r\n", "crossfeedForce", "nan", true, "crossfeed",
+     "1", true, "crossfeedForce=nan\r\ncrossfeed=1\r\n", 0.0},
+    {"CrossfeedForceInfinityIsNoNumber", Place::Bytes, "crossfeedForce=-inf\r\n", "crossfeedForce", "-inf", true, "",
+     "", false, "crossfeedForce=-inf\r\n", 0.0},
+    {"CrossfeedForceAbsent", Place::Bytes, "crossfeed=1\r\n", "crossfeedForce", "", false, "", "", false,
+     "crossfeed=1\r\n", 0.5},
 };
 
 class SettingsStoreCases : public ::testing::TestWithParam<StoreCase>
@@ -207,6 +217,10 @@ TEST_P(SettingsStoreCases, ReadAndWriteExactBytes)
     ::alarm(20);
     EXPECT_EQ(getSetting(c.key).toStdString(), c.expectedValue);
     EXPECT_EQ(hasSetting(c.key), c.expectedHas);
+    if (c.expectedNumber)
+    {
+        EXPECT_EQ(getNumberSetting(c.key, 0.5), *c.expectedNumber);
+    }
     if (c.writeKey.isNotEmpty())
     {
         EXPECT_EQ(setSetting(c.writeKey, c.writeValue), c.writeAccepted);
