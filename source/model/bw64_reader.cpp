@@ -106,8 +106,8 @@ std::string Bw64Reader::readChunkHeader(std::uint64_t position)
     if (position < windowStart_ || position - windowStart_ + chunkHeaderSize > window_.size())
     {
         windowStart_ = position;
-        window_ = readBytes(position, static_cast<std::size_t>(std::min<std::uint64_t>(headerWindowBytes,
-                                                                                         fileSize_ - position)));
+        window_ = readBytes(position,
+                            static_cast<std::size_t>(std::min<std::uint64_t>(headerWindowBytes, fileSize_ - position)));
     }
     return window_.substr(static_cast<std::size_t>(position - windowStart_), chunkHeaderSize);
 }
