@@ -237,6 +237,11 @@ void LoudnessMeter::prepare(double rate, const std::vector<float>& channelWeight
     const double samplesPerBlock = std::round(0.1 * sampleRate);
     blockLength = static_cast<std::int32_t>(
         std::clamp(samplesPerBlock, 1.0, static_cast<double>(std::numeric_limits<std::int32_t>::max())));
+    // Sub-blocks as even as whole frames allow: at 44.1 kHz ten of 441 frames.
+    for (int k = 0; k < subBlocksPerBlock; ++k)
+        subBlockEnds[static_cast<std::size_t>(k)] =
+            static_cast<std::int32_t>(static_cast<std::int64_t>(k + 1) * blockLength / subBlocksPerBlock);
+    subBlockStartSums.assign(weights.size(), 0.0);
 
     {
         const double k = std::tan(pi * 1681.974450955533 / sampleRate);
@@ -303,6 +308,13 @@ void LoudnessMeter::reset() noexcept
     shortTermLufs = noLevel;
     maxMomentary = noLevel;
     maxShortTerm = noLevel;
+    subBlock = 0;
+    std::fill(subBlockStartSums.begin(), subBlockStartSums.end(), 0.0);
+    subBlockEnergies.fill(0.0);
+    subRingFilled = 0;
+    subRingNext = 0;
+    momentarySubSum = 0.0;
+    shortTermSubSum = 0.0;
 }
 
 void LoudnessMeter::processSample(int channel, float sample) noexcept
@@ -361,7 +373,9 @@ void LoudnessMeter::measureFrames(const float* const* planar, const float* inter
     while (done < numFrames)
     {
         // At least one frame per pass, so that no block length could stall the loop.
-        const int frames = std::max(1, std::min({numFrames - done, blockLength - samplesInBlock, chunkFrames}));
+        const int frames =
+            std::max(1, std::min({numFrames - done, subBlockEnds[static_cast<std::size_t>(subBlock)] - samplesInBlock,
+                                  chunkFrames}));
         for (int first = 0; first < measured; first += channelGroup)
         {
             const float* sources[channelGroup];
@@ -379,13 +393,55 @@ void LoudnessMeter::measureFrames(const float* const* planar, const float* inter
                 measureChunk(sources, indices, count, planar != nullptr ? 1 : width, frames);
         }
         done += frames;
-        samplesInBlock += frames;
-        if (samplesInBlock >= blockLength)
-        {
-            samplesInBlock = 0;
-            finishBlock();
-        }
+        countFrames(frames);
     }
+}
+
+void LoudnessMeter::finishFrame() noexcept
+{
+    if (isPrepared())
+        countFrames(1);
+}
+
+void LoudnessMeter::countFrames(int frames) noexcept
+{
+    samplesInBlock += frames;
+    while (subBlock < subBlocksPerBlock && samplesInBlock >= subBlockEnds[static_cast<std::size_t>(subBlock)])
+        finishSubBlock(true);
+    if (subBlock == subBlocksPerBlock)
+        finishBlock();
+}
+
+void LoudnessMeter::finishSubBlock(bool takeMaxima) noexcept
+{
+    double energy = 0.0;
+    for (std::size_t i = 0; i < channels.size(); ++i)
+    {
+        const double sum = channels[i].sumOfSquares;
+        energy += static_cast<double>(weights[i]) * (sum - subBlockStartSums[i]);
+        subBlockStartSums[i] = sum;
+    }
+    energy /= blockLength;
+
+    const auto slot = static_cast<std::size_t>(subRingNext);
+    if (subRingFilled >= momentarySubBlocks)
+        momentarySubSum -= subBlockEnergies[(slot + subBlockRing - momentarySubBlocks) % subBlockRing];
+    if (subRingFilled >= subBlockRing)
+        shortTermSubSum -= subBlockEnergies[slot];
+    subBlockEnergies[slot] = energy;
+    momentarySubSum += energy;
+    shortTermSubSum += energy;
+    subRingNext = (subRingNext + 1) % subBlockRing;
+    subRingFilled = std::min(subRingFilled + 1, subBlockRing);
+    ++subBlock;
+
+    // The window that ends with the block is the block ring's, taken when the block finishes.
+    if (!takeMaxima || subBlock == subBlocksPerBlock)
+        return;
+    if (subRingFilled >= momentarySubBlocks)
+        maxMomentary = std::max(maxMomentary, lufsOf(momentarySubSum / 4.0));
+    if (subRingFilled >= subBlockRing)
+        maxShortTerm = std::max(maxShortTerm, lufsOf(shortTermSubSum / ringBlocks));
 }
 
 void LoudnessMeter::measureChunk(const float* const* sources, const int* indices, int count, int step,
@@ -468,6 +524,20 @@ void LoudnessMeter::measureTruePeak(ChannelState& state, float* row, float runPe
 
 void LoudnessMeter::finishBlock() noexcept
 {
+    if (!isPrepared())
+        return;
+    while (subBlock < subBlocksPerBlock)
+        finishSubBlock(false);
+    subBlock = 0;
+    samplesInBlock = 0;
+    // The running window sums, exact again: the sums of the newest 40 and of all 300 sub-block energies.
+    momentarySubSum = 0.0;
+    for (int j = 1; j <= momentarySubBlocks; ++j)
+        momentarySubSum += subBlockEnergies[static_cast<std::size_t>((subRingNext - j + subBlockRing) % subBlockRing)];
+    shortTermSubSum = 0.0;
+    for (const double e : subBlockEnergies)
+        shortTermSubSum += e;
+
     double energy = 0.0;
     for (std::size_t i = 0; i < channels.size(); ++i)
     {
@@ -475,6 +545,7 @@ void LoudnessMeter::finishBlock() noexcept
         const double meanSquare = state.sumOfSquares / blockLength;
         blockMeanSquares[i] = meanSquare;
         state.sumOfSquares = 0.0;
+        subBlockStartSums[i] = 0.0;
         energy += static_cast<double>(weights[i]) * meanSquare;
         state.shelfState1 = flushed(state.shelfState1);
         state.shelfState2 = flushed(state.shelfState2);

@@ -35,6 +35,10 @@ float loudnessHistogramBinCentre(int bin);
     integrated loudness, loudness range, 4x oversampled true peak and sample peak, fed blocks of float
     samples and read at any time.
 
+    The momentary and short-term readings, their histograms and the loudness range move in 100 ms blocks;
+    the largest momentary and short-term values are taken every 10 ms (windows of 10 ms sub-blocks), so that
+    a burst that starts between two block ends is seen whole (EBU Tech 3341).
+
     Integrated loudness and range come from two fixed histograms of 1000 bins of 0.1 LU, so memory and the
     cost of a reading do not grow with the duration measured; the relative gates are decided per bin centre.
 
@@ -79,11 +83,16 @@ class LoudnessMeter
     void processInterleaved(const float* samples, int stride, int numFrames) noexcept;
 
     /** Measures one sample of one channel (peaks, true-peak interpolation, K-weighting). Counts no frame:
-        a caller feeding samples one by one calls finishBlock after every blockLength frames. */
+        a caller feeding samples one by one calls finishFrame after each frame. */
     void processSample(int channel, float sample) noexcept;
 
-    /** Ends the current 100 ms block: stores the per-channel mean squares, moves the block ring, and
-        updates the momentary and short-term readings and their histograms. */
+    /** Counts one frame fed through processSample: ends the 10 ms sub-block and the 100 ms block when they
+        are due, exactly as the process calls do. */
+    void finishFrame() noexcept;
+
+    /** Ends the current 100 ms block now: stores the per-channel mean squares, moves the block ring, and
+        updates the momentary and short-term readings and their histograms. Sub-blocks of the block not
+        ended by counted frames end here, the first one holding the rest of the block. */
     void finishBlock() noexcept;
 
     /** Back to the freshly prepared state; rate, weights and filter designs stay. */
@@ -122,6 +131,9 @@ class LoudnessMeter
     // Channels whose K-weighting runs side by side, so their filter recursions overlap.
     static constexpr int channelGroup = 4;
     static constexpr int ringBlocks = 30;
+    static constexpr int subBlocksPerBlock = 10;
+    static constexpr int subBlockRing = ringBlocks * subBlocksPerBlock;
+    static constexpr int momentarySubBlocks = 4 * subBlocksPerBlock;
     // Samples of the true-peak history that precede a run in its scratch row.
     static constexpr int historyLead = tapsPerPhase - 1;
     static constexpr int scratchRow = historyLead + chunkFrames;
@@ -132,6 +144,8 @@ class LoudnessMeter
     void measureTruePeak(ChannelState& state, float* row, float runPeak, int frames) const noexcept;
     void enterWindow(double energy, float lufs, std::vector<std::int64_t>& counts,
                      std::vector<double>& energies) noexcept;
+    void countFrames(int frames) noexcept;
+    void finishSubBlock(bool takeMaxima) noexcept;
 
     double sampleRate = 48000.0;
     std::int32_t samplesInBlock = 0;
@@ -148,6 +162,18 @@ class LoudnessMeter
     std::vector<double> shortTermEnergies;
     float maxMomentary = -1000.0f;
     float maxShortTerm = -1000.0f;
+    // Frames of the block at which each 10 ms sub-block ends (the last one at blockLength).
+    std::array<std::int32_t, subBlocksPerBlock> subBlockEnds = {};
+    std::int32_t subBlock = 0; // index of the current sub-block in its block
+    // Per channel, the block's sum of squares when the current sub-block began.
+    std::vector<double> subBlockStartSums;
+    // Ring of the weighted energies of the last 300 sub-blocks, on the scale of the block energies.
+    std::array<double, subBlockRing> subBlockEnergies = {};
+    std::int32_t subRingFilled = 0;
+    std::int32_t subRingNext = 0;
+    // Sums of the newest 40 and 300 sub-block energies, kept as they move and made exact again each block.
+    double momentarySubSum = 0.0;
+    double shortTermSubSum = 0.0;
     // The true-peak interpolator, phase by phase: phaseTaps[k][j] is tap k + 4 j.
     float phaseTaps[truePeakPhases][tapsPerPhase] = {};
     // The same taps, each repeated over four lanes, for filtering four outputs at once.

@@ -74,6 +74,7 @@ TEST(LoudnessMeterOnTheAudioThread, MeasuresAndReadsWithoutAllocatingOrLocking)
         meter.processInterleaved(interleaved.data() + (frames / 2) * 12, 12, frames / 2);
         for (int c = 0; c < 12; ++c)
             meter.processSample(c, 0.25f);
+        meter.finishFrame();
         meter.finishBlock();
         const LoudnessResults results = meter.getResults();
         EXPECT_GT(results.integrated, -70.0f);

@@ -30,6 +30,8 @@ enum class Reading
     range,
     truePeak,
     samplePeak,
+    maxMomentary,
+    maxShortTerm,
 };
 
 const char* nameOf(Reading reading)
@@ -48,6 +50,10 @@ const char* nameOf(Reading reading)
         return "true peak";
     case Reading::samplePeak:
         return "sample peak";
+    case Reading::maxMomentary:
+        return "maximum momentary";
+    case Reading::maxShortTerm:
+        return "maximum short-term";
     }
     return "?";
 }
@@ -68,6 +74,10 @@ float valueOf(const LoudnessResults& results, Reading reading)
         return results.truePeak;
     case Reading::samplePeak:
         return results.samplePeak;
+    case Reading::maxMomentary:
+        return results.maxMomentary;
+    case Reading::maxShortTerm:
+        return results.maxShortTerm;
     }
     return NAN;
 }
@@ -170,6 +180,24 @@ const Expectation range(double value, double tolerance = 1.0)
     return {Reading::range, value, tolerance, tolerance};
 }
 
+// EBU Tech 3341 cases 10 and 13: a burst of a stereo 1 kHz tone at -23 dBFS as long as the window (3 s, 400 ms)
+// after `offset` seconds of silence, then silence. Whatever the offset, the largest reading is -23.0.
+ConformanceCase burstCase(const char* tech, int offsetMs, double burstSeconds, Reading maximum,
+                          double sampleRate = 48000.0)
+{
+    ConformanceCase c;
+    c.name = std::string(tech) + "Offset" + std::to_string(offsetMs) + "ms";
+    if (sampleRate != 48000.0)
+        c.name += "At" + std::to_string(static_cast<int>(sampleRate)) + "Hz";
+    c.sampleRate = sampleRate;
+    c.weights = {1, 1};
+    c.segments = {{offsetMs / 1000.0, stereo(silent)}, {burstSeconds, stereo(-23)}, {1.0, stereo(silent)}};
+    // What the whole tone reads: at 22.05 kHz the K-weighting lifts 1 kHz by 0.036 dB more.
+    const double steady = sampleRate < 30000.0 ? -22.964 : -23.0;
+    c.expected = {{maximum, -23, 0.1, 0.1}, {maximum, steady, 0.02, 0.02}};
+    return c;
+}
+
 std::vector<ConformanceCase> conformanceCases()
 {
     const auto two = std::vector<float>{1, 1};
@@ -180,7 +208,7 @@ std::vector<ConformanceCase> conformanceCases()
     const std::vector<double> case6 = {-28, -28, -24, silent, -30, -30};
     auto case6WithLfe = case6;
     case6WithLfe[3] = 0.0;
-    return {
+    std::vector<ConformanceCase> cases = {
         // EBU Tech 3341, table 1; the tighter figures are what an independent meter reads for these signals.
         {"Tech3341Case1",
          two,
@@ -222,6 +250,39 @@ std::vector<ConformanceCase> conformanceCases()
         {"Tech3341Case17", two, {{2, stereo(dbOf(0.5))}}, {truePeak(-6)}, 8000.0, 60.0, 48000.0, 0.02},
         {"Tech3341Case18", two, {{2, stereo(dbOf(0.5))}}, {truePeak(-6)}, 6000.0, 67.5, 48000.0, 0.02},
         {"Tech3341Case19", two, {{2, stereo(dbOf(1.41))}}, {truePeak(3)}, 12000.0, 45.0, 48000.0, 0.02},
+        // Cases 20 to 23 read 0.0 dBTP: here full-scale tones whose peaks fall between the samples, at two rates.
+        {"Tech3341Case20",
+         two,
+         {{2, stereo(0)}},
+         {truePeak(0), {Reading::samplePeak, -3.01, 0.01, 0.01}},
+         12000.0,
+         45.0,
+         48000.0,
+         0.02},
+        {"Tech3341Case21",
+         two,
+         {{2, stereo(0)}},
+         {truePeak(0), {Reading::samplePeak, -1.25, 0.01, 0.01}},
+         8000.0,
+         60.0,
+         48000.0,
+         0.02},
+        {"Tech3341Case22",
+         two,
+         {{2, stereo(0)}},
+         {truePeak(0), {Reading::samplePeak, -0.69, 0.01, 0.01}},
+         6000.0,
+         67.5,
+         48000.0,
+         0.02},
+        {"Tech3341Case23",
+         two,
+         {{2, stereo(0)}},
+         {truePeak(0), {Reading::samplePeak, -3.01, 0.01, 0.01}},
+         11025.0,
+         45.0,
+         44100.0,
+         0.02},
         {"CalibrationStereoMinus18", two, {{20, stereo(-18)}}, {integrated(-18)}},
         {"Calibration997HzStereo", two, {{20, stereo(-23)}}, {integrated(-23), integrated(-23.0, 0.01)}, 997.0},
         {"FullScale997HzAt48k",
@@ -267,6 +328,19 @@ std::vector<ConformanceCase> conformanceCases()
         // Windows above +30 LUFS share the top bin, yet keep their energy.
         {"AboveTheHistogram", two, {{10, stereo(35)}}, {integrated(35), range(0, 0)}},
     };
+    // Cases 10 and 13, every one of their 20 offsets.
+    for (int k = 0; k < 20; ++k)
+        cases.push_back(burstCase("Tech3341Case10", 150 * k, 3.0, Reading::maxShortTerm));
+    for (int k = 0; k < 20; ++k)
+        cases.push_back(burstCase("Tech3341Case13", 20 * k, 0.4, Reading::maxMomentary));
+    // The same at rates whose 10 ms are 441 frames, or 220 and 221 in turn.
+    for (const double rate : {44100.0, 22050.0})
+        for (const int offset : {20, 250})
+        {
+            cases.push_back(burstCase("Tech3341Case10", 10 * offset, 3.0, Reading::maxShortTerm, rate));
+            cases.push_back(burstCase("Tech3341Case13", offset, 0.4, Reading::maxMomentary, rate));
+        }
+    return cases;
 }
 
 class LoudnessConformance : public ::testing::TestWithParam<ConformanceCase>
@@ -559,16 +633,35 @@ TEST(LoudnessMeter, MeasuresTheSameWhateverTheCallSizesAndLayout)
 
     LoudnessMeter bySample;
     bySample.prepare(48000, weights);
-    int inBlock = 0;
     for (size_t i = 0; i < frames; ++i)
     {
         for (int c = 0; c < channels; ++c)
             bySample.processSample(c, signal[static_cast<size_t>(c)][i]);
-        if (++inBlock == bySample.blockLength)
-        {
-            inBlock = 0;
-            bySample.finishBlock();
-        }
+        bySample.finishFrame();
+    }
+
+    // Blocks ended by the caller without counted frames: the same blocks and readings, the maxima taken at
+    // block ends only.
+    LoudnessMeter blocksOnly;
+    blocksOnly.prepare(48000, weights);
+    for (size_t i = 0; i < frames; ++i)
+    {
+        for (int c = 0; c < channels; ++c)
+            blocksOnly.processSample(c, signal[static_cast<size_t>(c)][i]);
+        if ((i + 1) % static_cast<size_t>(blocksOnly.blockLength) == 0)
+            blocksOnly.finishBlock();
+    }
+    {
+        const LoudnessResults x = blocksOnly.getResults();
+        const LoudnessResults y = bySample.getResults();
+        EXPECT_EQ(blocksOnly.blockMeanSquares, bySample.blockMeanSquares);
+        EXPECT_EQ(x.momentary, y.momentary);
+        EXPECT_EQ(x.shortTerm, y.shortTerm);
+        EXPECT_EQ(x.integrated, y.integrated);
+        EXPECT_EQ(x.loudnessRange, y.loudnessRange);
+        EXPECT_LE(x.maxMomentary, y.maxMomentary);
+        EXPECT_LE(x.maxShortTerm, y.maxShortTerm);
+        EXPECT_GT(x.maxMomentary, y.maxMomentary - 3.0f);
     }
 
     const std::vector<std::vector<int>> callSizes = {
