@@ -156,16 +156,21 @@ void reportCounters(benchmark::State& state, const std::string& xml, double peak
     state.counters["PeakPerXmlByte"] = peak;
 }
 
-void BM_ParseLargeDocument(benchmark::State& state)
+/** Parses a copy of the text in every iteration, then reports its counters. */
+void parseCopies(benchmark::State& state, const std::string& xml)
 {
     setUpCounting();
-    const std::string& xml = largeDocument();
     for (auto _ : state)
     {
         const auto document = adm::parseDocument(xml);
         benchmark::DoNotOptimize(document.get());
     }
     reportCounters(state, xml, peakPerXmlByte(xml, [&] { return adm::parseDocument(xml); }));
+}
+
+void BM_ParseLargeDocument(benchmark::State& state)
+{
+    parseCopies(state, largeDocument());
 }
 
 void BM_ParseLargeDocumentInPlace(benchmark::State& state)
@@ -194,14 +199,7 @@ void BM_ParseLargeDocumentInPlace(benchmark::State& state)
 
 void BM_ParseLargePrefixedDocument(benchmark::State& state)
 {
-    setUpCounting();
-    const std::string& xml = prefixedLargeDocument();
-    for (auto _ : state)
-    {
-        const auto document = adm::parseDocument(xml);
-        benchmark::DoNotOptimize(document.get());
-    }
-    reportCounters(state, xml, peakPerXmlByte(xml, [&] { return adm::parseDocument(xml); }));
+    parseCopies(state, prefixedLargeDocument());
 }
 
 void BM_ParseSmallDocument(benchmark::State& state)
