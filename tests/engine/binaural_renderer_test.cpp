@@ -28,6 +28,17 @@ struct Ears
     std::vector<float> left, right;
 };
 
+// Renders the 12 feeds in calls of callFrames frames (frames a multiple of it).
+void processInCalls(BinauralRenderer& renderer, const Feeds& feeds, int frames, int callFrames, Ears& ears)
+{
+    for (int start = 0; start < frames; start += callFrames)
+    {
+        std::vector<const float*> shifted;
+        for (const float* p : feeds.pointers)
+            shifted.push_back(p + start);
+        renderer.process(shifted.data(), 12, callFrames, ears.left.data() + start, ears.right.data() + start);
+    }
+}
 } // namespace
 
 TEST(PeakingEq, GivesItsGainAtTheCentreAndNoneFarAway)
@@ -222,13 +233,7 @@ TEST(BinauralRenderer, AnImpulseThroughTheHrirPathGivesEachSpeakersPair)
         Feeds feeds(12, frames);
         feeds.buffers[static_cast<size_t>(speaker)][impulseAt] = 1.0f;
         Ears ears(frames);
-        for (int start = 0; start < frames; start += callFrames)
-        {
-            std::vector<const float*> shifted;
-            for (const float* p : feeds.pointers)
-                shifted.push_back(p + start);
-            renderer.process(shifted.data(), 12, callFrames, ears.left.data() + start, ears.right.data() + start);
-        }
+        processInCalls(renderer, feeds, frames, callFrames, ears);
         const HrirPair* pair = set->findHrirPair(layout.speakers[static_cast<size_t>(speaker)].name);
         FloatBiquadState left, right;
         for (int i = 0; i < frames; ++i)
@@ -367,13 +372,7 @@ TEST(BinauralRenderer, ASampleThatIsNotANumberIsSilence)
         feeds.buffers[0][40] = at40;
         feeds.buffers[3][41] = at41;
         Ears ears(frames);
-        for (int start = 0; start < frames; start += callFrames)
-        {
-            std::vector<const float*> shifted;
-            for (const float* p : feeds.pointers)
-                shifted.push_back(p + start);
-            renderer.process(shifted.data(), 12, callFrames, ears.left.data() + start, ears.right.data() + start);
-        }
+        processInCalls(renderer, feeds, frames, callFrames, ears);
         return ears;
     };
     for (const bool hrir : {false, true})

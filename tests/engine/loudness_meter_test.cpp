@@ -198,6 +198,15 @@ ConformanceCase burstCase(const char* tech, int offsetMs, double burstSeconds, R
     return c;
 }
 
+// EBU Tech 3341 cases 20 to 23 read 0.0 dBTP: here stereo full-scale tones whose peaks fall between the
+// samples, at two rates, their sample peaks below.
+ConformanceCase peakBetweenSamples(const char* name, double frequency, double phaseDeg, double sampleRate,
+                                   double samplePeakDb)
+{
+    return {name,      {1, 1},   {{2, stereo(0)}}, {truePeak(0), {Reading::samplePeak, samplePeakDb, 0.01, 0.01}},
+            frequency, phaseDeg, sampleRate,       0.02};
+}
+
 std::vector<ConformanceCase> conformanceCases()
 {
     const auto two = std::vector<float>{1, 1};
@@ -250,39 +259,10 @@ std::vector<ConformanceCase> conformanceCases()
         {"Tech3341Case17", two, {{2, stereo(dbOf(0.5))}}, {truePeak(-6)}, 8000.0, 60.0, 48000.0, 0.02},
         {"Tech3341Case18", two, {{2, stereo(dbOf(0.5))}}, {truePeak(-6)}, 6000.0, 67.5, 48000.0, 0.02},
         {"Tech3341Case19", two, {{2, stereo(dbOf(1.41))}}, {truePeak(3)}, 12000.0, 45.0, 48000.0, 0.02},
-        // Cases 20 to 23 read 0.0 dBTP: here full-scale tones whose peaks fall between the samples, at two rates.
-        {"Tech3341Case20",
-         two,
-         {{2, stereo(0)}},
-         {truePeak(0), {Reading::samplePeak, -3.01, 0.01, 0.01}},
-         12000.0,
-         45.0,
-         48000.0,
-         0.02},
-        {"Tech3341Case21",
-         two,
-         {{2, stereo(0)}},
-         {truePeak(0), {Reading::samplePeak, -1.25, 0.01, 0.01}},
-         8000.0,
-         60.0,
-         48000.0,
-         0.02},
-        {"Tech3341Case22",
-         two,
-         {{2, stereo(0)}},
-         {truePeak(0), {Reading::samplePeak, -0.69, 0.01, 0.01}},
-         6000.0,
-         67.5,
-         48000.0,
-         0.02},
-        {"Tech3341Case23",
-         two,
-         {{2, stereo(0)}},
-         {truePeak(0), {Reading::samplePeak, -3.01, 0.01, 0.01}},
-         11025.0,
-         45.0,
-         44100.0,
-         0.02},
+        peakBetweenSamples("Tech3341Case20", 12000.0, 45.0, 48000.0, -3.01),
+        peakBetweenSamples("Tech3341Case21", 8000.0, 60.0, 48000.0, -1.25),
+        peakBetweenSamples("Tech3341Case22", 6000.0, 67.5, 48000.0, -0.69),
+        peakBetweenSamples("Tech3341Case23", 11025.0, 45.0, 44100.0, -3.01),
         {"CalibrationStereoMinus18", two, {{20, stereo(-18)}}, {integrated(-18)}},
         {"Calibration997HzStereo", two, {{20, stereo(-23)}}, {integrated(-23), integrated(-23.0, 0.01)}, 997.0},
         {"FullScale997HzAt48k",
