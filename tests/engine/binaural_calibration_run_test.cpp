@@ -18,9 +18,8 @@
 #include "engine/channel_weights.h"
 #include "engine/offline_render.h"
 #include "engine/stereo_pair_analyser.h"
-#include "model/adm_data.h"
-#include "model/parsed_adm.h"
 #include "model/spatial_analysis.h"
+#include "support/analysed_file.h"
 #include "support/bw64_writer.h"
 #include "support/fixtures.h"
 #include "support/output_choice_labelled.h"
@@ -497,12 +496,8 @@ TEST(BinauralCalibrationRun, RealFilesCompleteWithFiguresThatHoldTogether)
         SCOPED_TRACE(name);
         const auto path = testing::fixturePath(name).string();
         QUILLON_REQUIRE_FIXTURE(path);
-        const auto adm = readAdmData(path);
-        ASSERT_TRUE(adm.has_value());
-        const ParsedAdm parsed = parseAdmXml(*adm);
-        const AudioAnalysis analysis = analyseAudio(path, *adm, &parsed, {});
+        const auto [analysis, spatial] = testing::analyseFile(path);
         ASSERT_TRUE(analysis.ok) << analysis.error;
-        const auto spatial = std::make_shared<const SpatialAnalysis>(buildSpatialAnalysis(parsed, 0.1f));
         const auto hrtf = loadBuiltinHrtfSet(analysis.sampleRate, findSpeakerLayout("7.1.4"), {}).set;
         ASSERT_NE(hrtf, nullptr);
         std::vector<float> progress;

@@ -13,10 +13,9 @@
 #include "engine/audio_analysis.h"
 #include "engine/renderer.h"
 #include "engine/routing_plan.h"
-#include "model/adm_data.h"
 #include "model/bw64_reader.h"
-#include "model/parsed_adm.h"
 #include "model/spatial_analysis.h"
+#include "support/analysed_file.h"
 #include "support/bw64_writer.h"
 #include "support/fixtures.h"
 #include "support/output_choice_labelled.h"
@@ -331,12 +330,8 @@ TEST(RenderFile, MatchesTheRendererFedBlockByBlock)
                      std::to_string(c.callFrames));
         const auto path = testing::fixturePath(c.file).string();
         QUILLON_REQUIRE_FIXTURE(path);
-        const auto adm = readAdmData(path);
-        ASSERT_TRUE(adm.has_value());
-        const ParsedAdm parsed = parseAdmXml(*adm);
-        const AudioAnalysis analysis = analyseAudio(path, *adm, &parsed, {});
+        const auto [analysis, spatial] = testing::analyseFile(path);
         ASSERT_TRUE(analysis.ok) << analysis.error;
-        const auto spatial = std::make_shared<const SpatialAnalysis>(buildSpatialAnalysis(parsed, 0.1f));
         const OutputChoice output = outputChoiceLabelled(c.output);
 
         Blocks offline;

@@ -8,10 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio_analysis.h"
-#include "model/adm_data.h"
 #include "model/bw64_reader.h"
-#include "model/parsed_adm.h"
 #include "model/spatial_analysis.h"
+#include "support/analysed_file.h"
 #include "support/fixtures.h"
 #include "support/output_choice_labelled.h"
 
@@ -25,12 +24,8 @@ TEST(RendererOnFiles, TheJumpingObjectOfTheEarFileFollowsItsPositions)
 {
     const auto path = fixturePath("adm-wav/ear/test_bwf.wav").string();
     QUILLON_REQUIRE_FIXTURE(path);
-    const auto adm = readAdmData(path);
-    ASSERT_TRUE(adm.has_value());
-    const ParsedAdm parsed = parseAdmXml(*adm);
-    const AudioAnalysis analysis = analyseAudio(path, *adm, &parsed, {});
+    const auto [analysis, spatial] = quillon::testing::analyseFile(path);
     ASSERT_TRUE(analysis.ok) << analysis.error;
-    const auto spatial = std::make_shared<const SpatialAnalysis>(buildSpatialAnalysis(parsed, 0.1f));
 
     const std::vector<std::int32_t> objectTracks = trackOutputMap(analysis, spatial);
     ASSERT_FALSE(objectTracks.empty());
