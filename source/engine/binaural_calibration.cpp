@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -70,13 +71,13 @@ struct BlockCopy
     void take(const float* const* outputs, int channelCount, int frameCount)
     {
         channels = channelCount;
-        frames = frameCount;
+        frames = std::min(frameCount, blockFrames); // the render hands over at most a block
         samples.resize(static_cast<std::size_t>(channelCount) * blockFrames);
         pointers.resize(static_cast<std::size_t>(channelCount));
         for (int c = 0; c < channelCount; ++c)
         {
             float* row = samples.data() + static_cast<std::size_t>(c) * blockFrames;
-            std::copy_n(outputs[c], frameCount, row);
+            std::copy_n(outputs[c], frames, row);
             pointers[static_cast<std::size_t>(c)] = row;
         }
     }
@@ -103,7 +104,6 @@ class CalibrationRun
         : main_(main), fiveOne_(fiveOne), hrtf_(std::move(hrtf))
     {
         const auto& layout = main_.layout;
-
         const bool hasObjects = std::any_of(analysis.tracks.begin(), analysis.tracks.end(),
                                             [](const TrackRow& row) { return row.kind == TrackKind::object; });
         const bool rises = risesAboveEarLevel(spatial);
