@@ -25,10 +25,12 @@ double analysisSeconds = 0.0;
 
 const AudioAnalysis& analysedProgramme()
 {
-    static const AudioAnalysis audio = [] {
+    static const AudioAnalysis audio = []
+    {
         const auto rows = BenchmarkProgramme::trackTable();
         const auto started = std::chrono::steady_clock::now();
-        auto result = analyseAudioWithTracks(BenchmarkProgramme::instance().path(), [&](int32_t) { return rows; }, 0, {});
+        auto result =
+            analyseAudioWithTracks(BenchmarkProgramme::instance().path(), [&](int32_t) { return rows; }, 0, {});
         analysisSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return result;
     }();

@@ -10,8 +10,8 @@ namespace
 {
 // The rule groups that read the objects' trajectories, the channel pairs and the file's notices. Each has its
 // one place in the run below; they add nothing yet.
-void addSpatialCoherenceItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&,
-                              const MixMeasurements&, const MixAnalysisThresholds&)
+void addSpatialCoherenceItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&, const MixMeasurements&,
+                              const MixAnalysisThresholds&)
 {
 }
 
@@ -20,8 +20,8 @@ void addPhaseAndMonoItems(MixAnalysisReport&, const AudioAnalysis&, const MixMea
 {
 }
 
-void addPointsOfAttentionItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&,
-                               const MixMeasurements&, const QcReport*, const MixAnalysisThresholds&)
+void addPointsOfAttentionItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&, const MixMeasurements&,
+                               const QcReport*, const MixAnalysisThresholds&)
 {
 }
 
@@ -45,7 +45,8 @@ std::vector<BilingualText> mixAnalysisLimits()
          "Quillon's 7.1.4 panning (distance-based); full-mix loudness, LRA and true peak are measured on Quillon's "
          "7.1.4 render, heights folded at -3 dB as in the immersive meters of mixing software (ITU-R BS.1770-5 Annex "
          "4). Another renderer may give slightly different values.",
-         "Les valeurs ESTIMÉ sont calculées par Quillon : les énergies par zone et par enceinte sont celles des pistes, "
+         "Les valeurs ESTIMÉ sont calculées par Quillon : les énergies par zone et par enceinte sont celles des "
+         "pistes, "
          "réparties avec le panoramique 7.1.4 de Quillon (par distance) ; la loudness, la LRA et le true peak du mix "
          "complet sont mesurés sur le rendu 7.1.4 de Quillon, hauteurs repliées à -3 dB comme dans les compteurs "
          "immersifs des logiciels de mixage (ITU-R BS.1770-5 annexe 4). Un autre moteur de rendu peut donner des "
@@ -62,8 +63,8 @@ std::vector<BilingualText> mixAnalysisLimits()
     };
 }
 
-MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio,
-                                         const QcReport* qc, const MixAnalysisThresholds& thresholds) noexcept
+MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const QcReport* qc,
+                                         const MixAnalysisThresholds& thresholds) noexcept
 {
     MixAnalysisReport report;
     try

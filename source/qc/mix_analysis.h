@@ -22,6 +22,6 @@ std::vector<BilingualText> mixAnalysisLimits();
 
     A pure function of its inputs, safe on any thread. Never throws: a failure while building (in practice,
     memory exhaustion) returns the report as it stands with `valid` false. */
-MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio,
-                                         const QcReport* qc, const MixAnalysisThresholds& thresholds) noexcept;
+MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const QcReport* qc,
+                                         const MixAnalysisThresholds& thresholds) noexcept;
 } // namespace quillon

@@ -46,8 +46,7 @@ LayoutFacts layoutFacts()
     return facts;
 }
 
-void mapTracks(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const LayoutFacts& facts,
-               MixMeasurements& m)
+void mapTracks(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const LayoutFacts& facts, MixMeasurements& m)
 {
     const int speakerCount = facts.layout.speakerCount();
     m.mappings.assign(static_cast<std::size_t>(audio.channels), MixTrackMapping{});
@@ -100,9 +99,8 @@ void mapTracks(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const
         default:
             ++m.otherTrackCount;
             mapping.estimated = true;
-            mapping.speaker = row.index < speakerCount && !facts.layout.speakers[row.index].isLfe
-                                  ? row.index
-                                  : facts.centreIndex;
+            mapping.speaker =
+                row.index < speakerCount && !facts.layout.speakers[row.index].isLfe ? row.index : facts.centreIndex;
             break;
         }
     }

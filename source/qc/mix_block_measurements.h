@@ -31,10 +31,10 @@ using ZoneBands = std::array<std::array<double, 3>, 4>;
 /** What the blocks that carry sound say about the objects and the heights. */
 struct MixBlockSummary
 {
-    std::size_t activeBlocks = 0;    ///< blocks with any energy above the gate
-    double heightActiveShare = 0.0;  ///< part of them whose heights carry more than 1 % of the block
-    double objectsMean = 0.0;        ///< objects sounding per active block, on average
-    std::int32_t objectsMax = 0;     ///< the most objects sounding in one active block
+    std::size_t activeBlocks = 0;   ///< blocks with any energy above the gate
+    double heightActiveShare = 0.0; ///< part of them whose heights carry more than 1 % of the block
+    double objectsMean = 0.0;       ///< objects sounding per active block, on average
+    std::int32_t objectsMax = 0;    ///< the most objects sounding in one active block
 };
 
 /** The energies of one file spread over the zones, bands and sides of the 7.1.4 layout, block by block, from
@@ -52,7 +52,7 @@ struct MixMeasurements
     /** Per zone, the energy below 250 Hz, between 250 Hz and 4 kHz and above 4 kHz. */
     ZoneBands zoneBands{};
 
-    double leftEnergy = 0.0; ///< speakers left of x -0.1
+    double leftEnergy = 0.0;  ///< speakers left of x -0.1
     double rightEnergy = 0.0; ///< speakers right of x 0.1
     double leftPerceptual = 0.0;
     double rightPerceptual = 0.0;

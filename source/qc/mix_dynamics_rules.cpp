@@ -41,8 +41,7 @@ std::string quotedFr(const std::string& name)
     return "« " + name + " »";
 }
 
-void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio,
-                         const MixAnalysisThresholds& thresholds)
+void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio, const MixAnalysisThresholds& thresholds)
 {
     if (audio.hasBed)
         addMetric(report, "loudness.bed", kSection,
@@ -53,7 +52,8 @@ void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio,
     std::vector<std::string> clipped;
     float maxTp = -1000.0f;
     int maxTrack = -1;
-    const std::size_t count = std::min(static_cast<std::size_t>(std::max(audio.channels, 0)), audio.channelLevels.size());
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(audio.channels, 0)), audio.channelLevels.size());
     for (std::size_t i = 0; i < count; ++i)
     {
         const ChannelLevels& levels = audio.channelLevels[i];
@@ -66,17 +66,18 @@ void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio,
         }
     }
 
-    addMetric(report, "truepeak", kSection, {"Highest true peak (file tracks)", "True peak maximal (pistes du fichier)"},
-              formatLevel(maxTp, "dBTP"), MeasurementKind::Measured);
+    addMetric(report, "truepeak", kSection,
+              {"Highest true peak (file tracks)", "True peak maximal (pistes du fichier)"}, formatLevel(maxTp, "dBTP"),
+              MeasurementKind::Measured);
 
     if (maxTrack >= 0 && static_cast<double>(maxTp) > static_cast<double>(thresholds.truePeakMaxDbtp))
     {
         const std::string name = trackName(audio, static_cast<std::size_t>(maxTrack));
         const double limit = thresholds.truePeakMaxDbtp;
-        auto& o = addObservation(report, "dyn.truepeak", kSection, ObservationSeverity::Check, MeasurementKind::Measured,
-                                 {"True peak above " + formatDecimal(limit, 0) + " dBTP on " + quotedEn(name) + ".",
-                                  "True peak au-dessus de " + formatDecimalComma(limit, 0) + " dBTP sur " +
-                                      quotedFr(name) + "."});
+        auto& o = addObservation(
+            report, "dyn.truepeak", kSection, ObservationSeverity::Check, MeasurementKind::Measured,
+            {"True peak above " + formatDecimal(limit, 0) + " dBTP on " + quotedEn(name) + ".",
+             "True peak au-dessus de " + formatDecimalComma(limit, 0) + " dBTP sur " + quotedFr(name) + "."});
         o.detail = {"Max true peak " + formatDecimal(maxTp, 2) + " dBTP.",
                     "True peak maximal " + formatDecimalComma(maxTp, 2) + " dBTP."};
         o.why = {"Peaks this high can clip after encoding or in the playback chain.",
@@ -136,10 +137,10 @@ void addDominantTracks(MixAnalysisReport& report, const MixMeasurements& m, cons
     if (!(top > static_cast<double>(thresholds.dominantShare)))
         return;
     const std::string name = trackName(audio, candidates.front());
-    auto& o = addObservation(report, "dyn.dominant", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
-                             {quotedEn(name) + " carries " + formatPercent(top) + " of the energy of all tracks.",
-                              quotedFr(name) + " porte " + formatPercentComma(top) +
-                                  " de l'énergie de toutes les pistes."});
+    auto& o =
+        addObservation(report, "dyn.dominant", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
+                       {quotedEn(name) + " carries " + formatPercent(top) + " of the energy of all tracks.",
+                        quotedFr(name) + " porte " + formatPercentComma(top) + " de l'énergie de toutes les pistes."});
     o.detail = {"Top tracks: " + list.en + ".", "Pistes principales : " + list.fr + "."};
     o.why = {"One element dominating the energy limits how much the others can be spread in the space.",
              "Un élément qui domine l'énergie limite la place des autres dans l'espace."};
@@ -167,8 +168,8 @@ void addLfeRecord(MixAnalysisReport& report, const LfeContent& lfe, const AudioA
                   const MixAnalysisThresholds& thresholds)
 {
     const std::string name = trackName(audio, static_cast<std::size_t>(lfe.track));
-    addMetric(report, "lfe.share", kSection, {"LFE level (RMS)", "Niveau du LFE (RMS)"}, formatLevel(lfe.levelDb, "dBFS"),
-              MeasurementKind::Measured);
+    addMetric(report, "lfe.share", kSection, {"LFE level (RMS)", "Niveau du LFE (RMS)"},
+              formatLevel(lfe.levelDb, "dBFS"), MeasurementKind::Measured);
     if (lfe.levelDb <= kNoValue)
     {
         auto& o = addObservation(report, "lfe.empty", kSection, ObservationSeverity::Info, MeasurementKind::Measured,
@@ -206,8 +207,7 @@ void addLfeRecord(MixAnalysisReport& report, const LfeContent& lfe, const AudioA
         detail.fr += prefix.fr + times + ".";
     }
 
-    if (passages.fullBand ||
-        static_cast<double>(lfe.above250Db) > static_cast<double>(thresholds.lfeAbove250Db))
+    if (passages.fullBand || static_cast<double>(lfe.above250Db) > static_cast<double>(thresholds.lfeAbove250Db))
     {
         auto& o = passages.fullBand
                       ? addObservation(report, "lfe.fullband", kSection, ObservationSeverity::Check,
@@ -236,18 +236,20 @@ void addLfeRecord(MixAnalysisReport& report, const LfeContent& lfe, const AudioA
                                   quotedFr(name) + " semble filtré avec une pente douce : un peu de contenu juste "
                                                    "au-dessus de 120 Hz, puis une décroissance régulière."});
         o.detail = base;
-        o.why = {"The spectrum stays coherent (little energy above 250 Hz): consistent with a deliberate filter, not an "
-                 "anomaly. Playback chains cut around 120 Hz, so this upper part may be rendered slightly differently "
-                 "from one system to another.",
-                 "Le spectre reste cohérent (peu d'énergie au-dessus de 250 Hz) : compatible avec un filtrage voulu, "
-                 "pas une anomalie. Les chaînes de lecture coupent vers 120 Hz : cette partie haute peut être "
-                 "restituée un peu différemment d'un système à l'autre."};
+        o.why = {
+            "The spectrum stays coherent (little energy above 250 Hz): consistent with a deliberate filter, not an "
+            "anomaly. Playback chains cut around 120 Hz, so this upper part may be rendered slightly differently "
+            "from one system to another.",
+            "Le spectre reste cohérent (peu d'énergie au-dessus de 250 Hz) : compatible avec un filtrage voulu, "
+            "pas une anomalie. Les chaînes de lecture coupent vers 120 Hz : cette partie haute peut être "
+            "restituée un peu différemment d'un système à l'autre."};
     }
     else
     {
-        auto& o = addObservation(report, "lfe.ok", kSection, ObservationSeverity::Info, MeasurementKind::Measured,
-                                 {quotedEn(name) + " is band-limited (little energy above 120 Hz).",
-                                  quotedFr(name) + " est bien limité en fréquence (peu d'énergie au-dessus de 120 Hz)."});
+        auto& o =
+            addObservation(report, "lfe.ok", kSection, ObservationSeverity::Info, MeasurementKind::Measured,
+                           {quotedEn(name) + " is band-limited (little energy above 120 Hz).",
+                            quotedFr(name) + " est bien limité en fréquence (peu d'énergie au-dessus de 120 Hz)."});
         o.detail = std::move(detail);
     }
 }
@@ -259,10 +261,9 @@ LfePassages findLfePassages(const LfeContent& lfe, const AudioAnalysis& audio, c
     result.fullBand = static_cast<double>(lfe.above1kDb) > static_cast<double>(thresholds.lfeAbove1kDb);
     const std::vector<float>& series = result.fullBand ? lfe.above1kSeries : lfe.above120Series;
     static const std::vector<float> noLevels;
-    const std::vector<float>& levels =
-        lfe.track >= 0 && static_cast<std::size_t>(lfe.track) < audio.levelSeries.size()
-            ? audio.levelSeries[static_cast<std::size_t>(lfe.track)]
-            : noLevels;
+    const std::vector<float>& levels = lfe.track >= 0 && static_cast<std::size_t>(lfe.track) < audio.levelSeries.size()
+                                           ? audio.levelSeries[static_cast<std::size_t>(lfe.track)]
+                                           : noLevels;
     const double levelFloor = static_cast<double>(lfe.levelDb) - 20.0;
     const double hop = audio.seriesHopSeconds;
 
@@ -290,7 +291,8 @@ LfePassages findLfePassages(const LfeContent& lfe, const AudioAnalysis& audio, c
     }
 
     result.count = passages.size();
-    std::stable_sort(passages.begin(), passages.end(), [](const Passage& a, const Passage& b) { return a.peak > b.peak; });
+    std::stable_sort(passages.begin(), passages.end(),
+                     [](const Passage& a, const Passage& b) { return a.peak > b.peak; });
     for (std::size_t k = 0; k < passages.size() && k < kShownPassages; ++k)
         result.times.push_back(passages[k].start);
     std::sort(result.times.begin(), result.times.end());

@@ -26,7 +26,7 @@ enum class SpeakerZone : std::int32_t
 /** The position of a scoped enumerator in arrays indexed by its enum (zones, sections): the one place where
     such an index is made. */
 template <typename Enum>
-    requires std::is_enum_v<Enum>
+requires std::is_enum_v<Enum>
 constexpr std::size_t enumIndex(Enum value) noexcept
 {
     return static_cast<std::size_t>(value);

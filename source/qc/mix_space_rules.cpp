@@ -92,9 +92,8 @@ SpaceFigures spaceFigures(const MixMeasurements& m)
     figures.blocks = m.blockSummary();
     figures.bandShares = m.bandShares();
     figures.lrRaw = balanceDb(m.leftEnergy, m.rightEnergy, m.totalEnergy());
-    figures.lrPerceptual = m.perceptualAvailable
-                               ? balanceDb(m.leftPerceptual, m.rightPerceptual, m.totalPerceptual())
-                               : figures.lrRaw;
+    figures.lrPerceptual =
+        m.perceptualAvailable ? balanceDb(m.leftPerceptual, m.rightPerceptual, m.totalPerceptual()) : figures.lrRaw;
     figures.fbRaw = frontOverSurroundDb(m.zoneEnergy[kFront], m.zoneEnergy[kSurround]);
     figures.fbPerceptual = m.perceptualAvailable
                                ? frontOverSurroundDb(m.zonePerceptual[kFront], m.zonePerceptual[kSurround])
@@ -115,7 +114,8 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
     addMetric(report, "duration", kSection, {"Programme duration", "Durée du programme"}, duration,
               MeasurementKind::Measured, duration);
 
-    addMetric(report, "tracks", kSection, {"Tracks: bed / LFE / objects / other", "Pistes : bed / LFE / objets / autres"},
+    addMetric(report, "tracks", kSection,
+              {"Tracks: bed / LFE / objects / other", "Pistes : bed / LFE / objets / autres"},
               std::to_string(m.bedTrackCount) + " / " + std::to_string(m.lfeTrackCount) + " / " +
                   std::to_string(m.objectTrackCount) + " / " + std::to_string(m.otherTrackCount),
               MeasurementKind::Measured);
@@ -129,8 +129,7 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
         addMetric(report, std::string("zone.") + zoneKey(zone), kSection,
                   {"Energy share, perceptual / raw RMS: " + name.en,
                    "Part d'énergie, pondérée perception / RMS brut : " + name.fr},
-                  (m.perceptualAvailable ? formatPercent(perceptual) : std::string("-")) + " / " +
-                      formatPercent(raw),
+                  (m.perceptualAvailable ? formatPercent(perceptual) : std::string("-")) + " / " + formatPercent(raw),
                   zone == SpeakerZone::Lfe ? MeasurementKind::Measured : figures.estimatedKind);
         setValues(report, {static_cast<float>(m.zoneShare(zone)), static_cast<float>(raw)});
     }
@@ -150,9 +149,10 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
               {"Left / right balance (+ = left), perceptual / raw RMS",
                "Équilibre gauche / droite (+ = gauche), pondéré perception / RMS brut"},
               d1(figures.lrPerceptual) + " / " + d1(figures.lrRaw) + " dB", figures.estimatedKind);
-    addMetric(report, "balance.fb", kSection,
-              {"Front / surround ratio, perceptual / raw RMS", "Rapport avant / surround, pondéré perception / RMS brut"},
-              d1(figures.fbPerceptual) + " / " + d1(figures.fbRaw) + " dB", figures.estimatedKind);
+    addMetric(
+        report, "balance.fb", kSection,
+        {"Front / surround ratio, perceptual / raw RMS", "Rapport avant / surround, pondéré perception / RMS brut"},
+        d1(figures.fbPerceptual) + " / " + d1(figures.fbRaw) + " dB", figures.estimatedKind);
 
     for (const SpeakerZone zone : {SpeakerZone::Front, SpeakerZone::Surround, SpeakerZone::Height})
     {
@@ -165,8 +165,8 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
                   {"Low / mid / high (<250 Hz, 250 Hz-4 kHz, >4 kHz): " + name.en,
                    "Grave / médium / aigu (<250 Hz, 250 Hz-4 kHz, >4 kHz) : " + name.fr},
                   formatShareTriple(shares, false), figures.estimatedKind, formatShareTriple(shares, true));
-        setValues(report, {static_cast<float>(shares[0]), static_cast<float>(shares[1]),
-                           static_cast<float>(shares[2])});
+        setValues(report,
+                  {static_cast<float>(shares[0]), static_cast<float>(shares[1]), static_cast<float>(shares[2])});
     }
 
     addMetric(report, "objects.simultaneous", kSection,
@@ -182,18 +182,19 @@ void addHeightShare(MixAnalysisReport& report, const MixMeasurements& m, const S
     const double hRaw = m.rawZoneShare(SpeakerZone::Height);
     if (m.totalEnergy() > 0.0 && h < static_cast<double>(thresholds.heightShareLow))
     {
-        BilingualText title = h <= 0.0 ? BilingualText{"Heights are not used.", "Les hauteurs ne sont pas utilisées."}
-                                       : BilingualText{"Heights are barely used (" + formatPercent(h) + " of the energy).",
-                                                       "Les hauteurs sont très peu utilisées (" +
-                                                           formatPercentComma(h) + " de l'énergie)."};
+        BilingualText title =
+            h <= 0.0
+                ? BilingualText{"Heights are not used.", "Les hauteurs ne sont pas utilisées."}
+                : BilingualText{"Heights are barely used (" + formatPercent(h) + " of the energy).",
+                                "Les hauteurs sont très peu utilisées (" + formatPercentComma(h) + " de l'énergie)."};
         auto& o = addObservation(report, "space.height.low", kSection, ObservationSeverity::Note,
                                  MeasurementKind::Interpretation, std::move(title));
         const double active = figures.blocks.heightActiveShare;
         o.detail = {"Height share " + formatPercent(h) + " perceptual (" + formatPercent(hRaw) +
                         " raw RMS), heights active " + formatPercent(active) +
                         " of the time (track energies with Quillon's 7.1.4 panning).",
-                    "Part des hauteurs " + formatPercentComma(h) + " pondérée perception (" +
-                        formatPercentComma(hRaw) + " en RMS brut), hauteurs actives " + formatPercentComma(active) +
+                    "Part des hauteurs " + formatPercentComma(h) + " pondérée perception (" + formatPercentComma(hRaw) +
+                        " en RMS brut), hauteurs actives " + formatPercentComma(active) +
                         " du temps (énergies des pistes, panoramique 7.1.4 de Quillon)."};
         o.why = {"Height is one of the main dimensions of an immersive mix; little use can be a deliberate choice "
                  "(intimate or frontal mix).",
@@ -204,14 +205,14 @@ void addHeightShare(MixAnalysisReport& report, const MixMeasurements& m, const S
     }
     else if (h > static_cast<double>(thresholds.heightShareHigh))
     {
-        auto& o = addObservation(report, "space.height.high", kSection, ObservationSeverity::Note,
-                                 MeasurementKind::Interpretation,
-                                 {"Heights carry a large share of the energy (" + formatPercent(h) + ").",
-                                  "Les hauteurs portent une grande part de l'énergie (" + formatPercentComma(h) + ")."});
+        auto& o = addObservation(
+            report, "space.height.high", kSection, ObservationSeverity::Note, MeasurementKind::Interpretation,
+            {"Heights carry a large share of the energy (" + formatPercent(h) + ").",
+             "Les hauteurs portent une grande part de l'énergie (" + formatPercentComma(h) + ")."});
         o.detail = {"Height share " + formatPercent(h) + " perceptual (" + formatPercent(hRaw) +
                         " raw RMS, track energies with Quillon's 7.1.4 panning).",
-                    "Part des hauteurs " + formatPercentComma(h) + " pondérée perception (" +
-                        formatPercentComma(hRaw) + " en RMS brut, énergies des pistes, panoramique 7.1.4 de Quillon)."};
+                    "Part des hauteurs " + formatPercentComma(h) + " pondérée perception (" + formatPercentComma(hRaw) +
+                        " en RMS brut, énergies des pistes, panoramique 7.1.4 de Quillon)."};
         o.why = {"A strong height level can pull attention upwards and translates very differently on systems "
                  "without height speakers.",
                  "Un niveau fort dans les hauts attire l'attention vers le haut et se traduit très différemment sur "
@@ -229,11 +230,10 @@ void addSideBalance(MixAnalysisReport& report, const SpaceFigures& figures, cons
     if (!(std::fabs(lr) > static_cast<double>(thresholds.balanceLrDb)))
         return;
     const bool left = lr > 0.0;
-    auto& o = addObservation(report, "space.balance.lr", kSection, ObservationSeverity::Check, figures.estimatedKind,
-                             {"Left / right imbalance of " + d1(std::fabs(lr)) + " dB towards the " +
-                                  (left ? "left." : "right."),
-                              "Déséquilibre gauche / droite de " + d1f(std::fabs(lr)) + " dB vers la " +
-                                  (left ? "gauche." : "droite.")});
+    auto& o = addObservation(
+        report, "space.balance.lr", kSection, ObservationSeverity::Check, figures.estimatedKind,
+        {"Left / right imbalance of " + d1(std::fabs(lr)) + " dB towards the " + (left ? "left." : "right."),
+         "Déséquilibre gauche / droite de " + d1f(std::fabs(lr)) + " dB vers la " + (left ? "gauche." : "droite.")});
     o.detail = {"Energy left vs right over the whole programme (track energies with Quillon's 7.1.4 panning).",
                 "Énergie gauche / droite sur tout le programme (énergies des pistes, panoramique 7.1.4 de Quillon)."};
     o.why = {"A lasting imbalance is often unintended (panning, a forgotten send).",
@@ -294,12 +294,12 @@ void addToneAndLowEnd(MixAnalysisReport& report, const MixMeasurements& m, const
         const double lowShare = shares[z][0];
         if (lowShare > static_cast<double>(thresholds.bassShare))
         {
-            auto& o = addObservation(report, std::string("space.bass.") + zoneKey(zone), kSection,
-                                     ObservationSeverity::Note, MeasurementKind::Interpretation,
-                                     {subject.en + " carry a lot of low end (" + formatPercent(lowShare) +
-                                          " of their energy below 250 Hz).",
-                                      subject.fr + " portent beaucoup de grave (" + formatPercentComma(lowShare) +
-                                          " de leur énergie sous 250 Hz)."});
+            auto& o = addObservation(
+                report, std::string("space.bass.") + zoneKey(zone), kSection, ObservationSeverity::Note,
+                MeasurementKind::Interpretation,
+                {subject.en + " carry a lot of low end (" + formatPercent(lowShare) + " of their energy below 250 Hz).",
+                 subject.fr + " portent beaucoup de grave (" + formatPercentComma(lowShare) +
+                     " de leur énergie sous 250 Hz)."});
             o.detail = {"Low / mid / high: " + name.en + " " + triple.en + ", front " + front.en +
                             " (raw RMS, track energies with Quillon's 7.1.4 panning).",
                         "Grave / médium / aigu : " + name.fr + " " + triple.fr + ", avant " + front.fr +

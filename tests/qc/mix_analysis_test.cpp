@@ -32,9 +32,9 @@ std::string channelDigits(int i)
     position: the DirectSpeakers channels carry BS.2051 labels, the object one cartesian block. */
 std::string bedAndObjectAdm()
 {
-    const char* labels[12][2] = {{"M+030", "30"},  {"M-030", "-30"},   {"M+000", "0"},    {"LFE1", "0"},
-                                 {"M+090", "90"},  {"M-090", "-90"},   {"M+135", "135"},  {"M-135", "-135"},
-                                 {"U+045", "45"},  {"U-045", "-45"},   {"U+135", "135"},  {"U-135", "-135"}};
+    const char* labels[12][2] = {{"M+030", "30"}, {"M-030", "-30"}, {"M+000", "0"},   {"LFE1", "0"},
+                                 {"M+090", "90"}, {"M-090", "-90"}, {"M+135", "135"}, {"M-135", "-135"},
+                                 {"U+045", "45"}, {"U-045", "-45"}, {"U+135", "135"}, {"U-135", "-135"}};
     std::string xml;
     std::string bedChannels;
     std::string bedUids;
@@ -42,8 +42,8 @@ std::string bedAndObjectAdm()
     {
         const std::string digits = channelDigits(i);
         const bool height = labels[i][0][0] == 'U';
-        xml += "<audioChannelFormat audioChannelFormatID=\"AC_" + digits +
-               "\" audioChannelFormatName=\"Bed " + std::to_string(i + 1) +
+        xml += "<audioChannelFormat audioChannelFormatID=\"AC_" + digits + "\" audioChannelFormatName=\"Bed " +
+               std::to_string(i + 1) +
                "\" typeDefinition=\"DirectSpeakers\"><audioBlockFormat audioBlockFormatID=\"AB_" + digits +
                "_00000001\"><speakerLabel>" + labels[i][0] + "</speakerLabel><position coordinate=\"azimuth\">" +
                labels[i][1] + "</position><position coordinate=\"elevation\">" + (height ? "30" : "0") +
@@ -213,9 +213,8 @@ TEST(MixAnalysisReport, UnusableAudioLeavesOnlyTheMissingAudioObservation)
     for (const Case& c : {Case{"failed", false, 2, 2}, Case{"no tracks", true, 0, 0},
                           Case{"one level series short", true, 2, 1}, Case{"one too many", true, 2, 3}})
     {
-        auto audio = support::analysisOfTracks({support::trackRow(0, TrackKind::speaker, "L"),
-                                                support::trackRow(1, TrackKind::speaker, "R")},
-                                               4, -20.0f);
+        auto audio = support::analysisOfTracks(
+            {support::trackRow(0, TrackKind::speaker, "L"), support::trackRow(1, TrackKind::speaker, "R")}, 4, -20.0f);
         audio.ok = c.ok;
         audio.channels = c.channels;
         audio.levelSeries.resize(c.series, std::vector<float>(4, -20.0f));

@@ -206,7 +206,7 @@ TEST(MixBlockMeasurements, ObjectGainsScaleTheEnergyAndMutedObjectsOnlyCount)
     spatial.objects[0].keyframes[0].gain = 0.5f;
     const auto quiet = measure(audio, spatial);
     EXPECT_NEAR(quiet.estimatedEnergy, 4 * 0.01 / 16.0, 1e-12); // (0.5 x 0.5)^2
-    EXPECT_NEAR(quiet.trackEnergy[0], 0.04, 1e-12);            // the track's own energy stays whole
+    EXPECT_NEAR(quiet.trackEnergy[0], 0.04, 1e-12);             // the track's own energy stays whole
 
     spatial.objects[0].muted = true;
     const auto muted = measure(audio, spatial);

@@ -10,9 +10,9 @@
 namespace
 {
 using namespace quillon;
-using quillon::testing::observationWithKey;
-using quillon::testing::metricWithKey;
 using quillon::testing::analysisOfTracks;
+using quillon::testing::metricWithKey;
+using quillon::testing::observationWithKey;
 using quillon::testing::trackRow;
 
 MixAnalysisReport run(const AudioAnalysis& audio)
@@ -58,7 +58,10 @@ TEST(DynamicsRules, HighestTruePeakAgainstItsLimit)
     const Case cases[] = {
         {"at the limit", {-3.0f, -1.0f}, "-1.0 dBTP", nullptr, nullptr},
         {"just above", {-3.0f, -0.99f}, "-1.0 dBTP", "True peak above -1 dBTP on 'R'.", "Max true peak -0.99 dBTP."},
-        {"an equal later peak does not take over", {0.5f, 0.5f}, "0.5 dBTP", "True peak above -1 dBTP on 'L'.",
+        {"an equal later peak does not take over",
+         {0.5f, 0.5f},
+         "0.5 dBTP",
+         "True peak above -1 dBTP on 'L'.",
          "Max true peak 0.50 dBTP."},
         {"no reading", {-1000.0f, -1000.0f}, "-", nullptr, nullptr},
     };
@@ -100,7 +103,8 @@ TEST(DynamicsRules, ClippedTracks)
     auto audio = analysisOfTracks(rows, 2, -20.0f);
     audio.channelLevels[0].samplePeakDb = -0.1f; // exactly the limit: clipped
     audio.channelLevels[1].samplePeakDb = -0.11f;
-    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
+    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en,
+              "Samples at full scale on 1 track(s): probable clipping.");
 
     for (int i = 1; i < 9; ++i)
         audio.channelLevels[i + 1].samplePeakDb = 0.0f;
@@ -117,7 +121,8 @@ TEST(DynamicsRules, ClippedTracks)
     // Levels of more channels than the file has are not read.
     audio.channels = 1;
     audio.levelSeries.resize(1);
-    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en, "Samples at full scale on 1 track(s): probable clipping.");
+    EXPECT_EQ(observationWithKey(run(audio), "dyn.clip")->title.en,
+              "Samples at full scale on 1 track(s): probable clipping.");
 }
 
 TEST(DynamicsRules, MostEnergeticTracks)
@@ -163,10 +168,12 @@ TEST(DynamicsRules, DominantTrackTexts)
     auto measurements = MixMeasurements{};
     measurements.mappings.assign(3, MixTrackMapping{});
     measurements.lfeTrackCount = 1;
-    AudioAnalysis audio = analysisOfTracks({trackRow(0, TrackKind::object, "Voice"),
-                                            trackRow(1, TrackKind::object, "Pad"), trackRow(2, TrackKind::object, "Kit")},
-                                           1);
-    const auto report = [&](std::vector<double> energies) {
+    AudioAnalysis audio =
+        analysisOfTracks({trackRow(0, TrackKind::object, "Voice"), trackRow(1, TrackKind::object, "Pad"),
+                          trackRow(2, TrackKind::object, "Kit")},
+                         1);
+    const auto report = [&](std::vector<double> energies)
+    {
         measurements.trackEnergy = std::move(energies);
         MixAnalysisReport r;
         addDynamicsAndBalanceItems(r, measurements, audio, MixAnalysisThresholds{});

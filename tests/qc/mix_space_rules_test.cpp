@@ -12,8 +12,8 @@
 namespace
 {
 using namespace quillon;
-using quillon::testing::observationWithKey;
 using quillon::testing::metricWithKey;
+using quillon::testing::observationWithKey;
 
 constexpr std::size_t kFront = enumIndex(SpeakerZone::Front);
 constexpr std::size_t kSurround = enumIndex(SpeakerZone::Surround);
@@ -66,7 +66,8 @@ TEST(UseOfSpaceRules, HeightShareAgainstTheSinglePrecisionLimits)
         {"none at all", 0.0, "space.height.low", "Heights are not used."},
         {"0.34", 0.34, nullptr, ""},
         {"the float nearest 0.35 is not above it", static_cast<double>(0.35f), nullptr, ""},
-        {"0.35 lies above that float", 0.35, "space.height.high", "Heights carry a large share of the energy (35.0 %)."},
+        {"0.35 lies above that float", 0.35, "space.height.high",
+         "Heights carry a large share of the energy (35.0 %)."},
         {"0.36", 0.36, "space.height.high", "Heights carry a large share of the energy (36.0 %)."},
     };
     for (const Case& c : cases)
@@ -133,7 +134,8 @@ TEST(UseOfSpaceRules, LeftRightBalance)
         {"towards the right", 1.0, 4.0, "-6.0 / -6.0 dB", "Left / right imbalance of 6.0 dB towards the right.",
          "Déséquilibre gauche / droite de 6,0 dB vers la droite."},
         {"everything on the left is capped", 1.0, 0.0, "60.0 / 60.0 dB",
-         "Left / right imbalance of 60.0 dB towards the left.", "Déséquilibre gauche / droite de 60,0 dB vers la gauche."},
+         "Left / right imbalance of 60.0 dB towards the left.",
+         "Déséquilibre gauche / droite de 60,0 dB vers la gauche."},
     };
     for (const Case& c : cases)
     {
@@ -212,15 +214,16 @@ TEST(UseOfSpaceRules, MetricsInOrderWithTheirKinds)
     EXPECT_EQ(metricWithKey(report, "zone.front")->value.fr, "40,0 % / 50,0 %");
     EXPECT_EQ(metricWithKey(report, "zone.front")->values, (std::vector<float>{0.4f, 0.5f}));
     EXPECT_EQ(metricWithKey(report, "zone.lfe")->label.en, "Energy share, perceptual / raw RMS: LFE");
-    EXPECT_EQ(metricWithKey(report, "zone.height")->label.fr, "Part d'énergie, pondérée perception / RMS brut : hauteurs");
+    EXPECT_EQ(metricWithKey(report, "zone.height")->label.fr,
+              "Part d'énergie, pondérée perception / RMS brut : hauteurs");
     EXPECT_EQ(metricWithKey(report, "measuredShare")->value.en, "75.0 % / 25.0 %");
     // Front over surround: 10 log10(0.4 / 0.3) perceptual, 10 log10(2) raw.
     EXPECT_EQ(metricWithKey(report, "balance.fb")->value.en, "1.2 / 3.0 dB");
     EXPECT_EQ(metricWithKey(report, "objects.simultaneous")->value.en, "0.0 / 0");
     for (const auto& item : report.metrics)
     {
-        const bool estimated = item.key.rfind("zone.", 0) == 0 || item.key == "height.time" ||
-                               item.key.rfind("balance.", 0) == 0;
+        const bool estimated =
+            item.key.rfind("zone.", 0) == 0 || item.key == "height.time" || item.key.rfind("balance.", 0) == 0;
         const bool measured = item.key == "zone.lfe" || !estimated;
         EXPECT_EQ(item.kind, measured ? MeasurementKind::Measured : MeasurementKind::Estimated) << item.key;
         EXPECT_EQ(item.section, MixSection::UseOfSpace) << item.key;
@@ -258,11 +261,17 @@ TEST(UseOfSpaceRules, ToneAndLowEndOfTheSurroundsAndHeights)
     const Case cases[] = {
         {"like the front", front, front, {0.5, 0.25, 0.25}, {}},
         {"dull heights", front, {0.2, 0.7, 0.1}, {0.5, 0.25, 0.25}, {"space.bands.height"}},
-        {"bright surrounds, bass-heavy heights", {0.1, 0.1, 0.8}, {0.61, 0.3, 0.09}, {0.5, 0.25, 0.25},
+        {"bright surrounds, bass-heavy heights",
+         {0.1, 0.1, 0.8},
+         {0.61, 0.3, 0.09},
+         {0.5, 0.25, 0.25},
          {"space.bands.surround", "space.bass.height"}},
         {"a low share of exactly 0.6 lies below the float limit", {0.6, 0.25, 0.15}, front, {0.5, 0.25, 0.25}, {}},
         {"a zone with 1.9 % of the energy is never judged", {0.9, 0.09, 0.01}, front, {0.731, 0.019, 0.25}, {}},
-        {"2.0 % of the energy is enough", {0.9, 0.09, 0.01}, front, {0.73, 0.02, 0.25},
+        {"2.0 % of the energy is enough",
+         {0.9, 0.09, 0.01},
+         front,
+         {0.73, 0.02, 0.25},
          {"space.bands.surround", "space.bass.surround"}},
     };
     for (const Case& c : cases)
@@ -279,8 +288,8 @@ TEST(UseOfSpaceRules, ToneAndLowEndOfTheSurroundsAndHeights)
     }
 
     // Without mids or highs at the front nothing is compared.
-    const auto flat = run(banded({std::array<double, 3>{1.0, 0.0, 0.0}, {0.1, 0.1, 0.8}, {0.9, 0.05, 0.05}},
-                                 {0.5, 0.25, 0.25}));
+    const auto flat =
+        run(banded({std::array<double, 3>{1.0, 0.0, 0.0}, {0.1, 0.1, 0.8}, {0.9, 0.05, 0.05}}, {0.5, 0.25, 0.25}));
     EXPECT_EQ(observationKeys(flat), (std::vector<std::string>{}));
 }
 
@@ -311,7 +320,8 @@ TEST(UseOfSpaceRules, ToneTextsNameTheZoneInBothLanguages)
     const auto darker = run(banded({front, {0.2, 0.7, 0.1}, {0.2, 0.7, 0.1}}, {0.5, 0.25, 0.25}));
     const auto* dull = observationWithKey(darker, "space.bands.surround");
     ASSERT_NE(dull, nullptr);
-    EXPECT_EQ(dull->title.en, "The surrounds are much darker than the front (highs 6.2 dB lower relative to the mids).");
+    EXPECT_EQ(dull->title.en,
+              "The surrounds are much darker than the front (highs 6.2 dB lower relative to the mids).");
     EXPECT_EQ(dull->title.fr, "Les surrounds sont nettement plus sombres que l'avant (aigu 6,2 dB plus bas, rapporté "
                               "au médium).");
     EXPECT_EQ(observationWithKey(darker, "space.bands.height")->title.fr.find("sombres") != std::string::npos, true);

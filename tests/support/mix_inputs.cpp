@@ -15,8 +15,8 @@ std::vector<TrackRow> bedRows714()
 {
     std::vector<TrackRow> rows;
     for (const Speaker& speaker : findSpeakerLayout("7.1.4").speakers)
-        rows.push_back(trackRow(static_cast<int>(rows.size()), speaker.isLfe ? TrackKind::lfe : TrackKind::speaker,
-                                speaker.name));
+        rows.push_back(
+            trackRow(static_cast<int>(rows.size()), speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name));
     return rows;
 }
 
@@ -38,7 +38,8 @@ AudioAnalysis analysisOfTracks(std::vector<TrackRow> rows, std::size_t blocks, f
 
 void addWeightedSeries(AudioAnalysis& audio, float perceptualOffsetDb, float lowOffsetDb, float highOffsetDb)
 {
-    const auto offset = [&](float by) {
+    const auto offset = [&](float by)
+    {
         auto series = audio.levelSeries;
         for (auto& track : series)
             for (auto& level : track)
