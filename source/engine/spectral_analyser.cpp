@@ -5,8 +5,6 @@
 #include <numbers>
 #include <utility>
 
-#include "engine/fft.h"
-
 namespace quillon
 {
 std::int64_t SpectralFrames::frameCount() const
@@ -40,7 +38,26 @@ void SpectralAnalyser::prepare(double rate)
     for (int i = 0; i < frameLength; ++i)
         window[static_cast<std::size_t>(i)] =
             static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / (frameLength - 1)));
-    spectrum.assign(frameLength, {});
+    fftReal.assign(frameLength, 0.0f);
+    fftImag.assign(frameLength, 0.0f);
+    twiddleReal.resize(frameLength / 2);
+    twiddleImag.resize(frameLength / 2);
+    for (int k = 0; k < frameLength / 2; ++k)
+    {
+        const double angle = -2.0 * std::numbers::pi * k / frameLength;
+        twiddleReal[static_cast<std::size_t>(k)] = static_cast<float>(std::cos(angle));
+        twiddleImag[static_cast<std::size_t>(k)] = static_cast<float>(std::sin(angle));
+    }
+    swaps.clear();
+    for (unsigned i = 1, j = 0; i < frameLength; ++i)
+    {
+        unsigned bit = frameLength >> 1;
+        for (; (j & bit) != 0; bit >>= 1)
+            j ^= bit;
+        j |= bit;
+        if (i < j)
+            swaps.emplace_back(static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(j));
+    }
     bandPower.assign(bandCount, 0.0f);
     frameLevels.clear();
     bandLowHz.clear();
@@ -90,18 +107,51 @@ void SpectralAnalyser::process(const float* const* channels, int count, int samp
     }
 }
 
+void SpectralAnalyser::transform() noexcept
+{
+    // Radix-2, decimation in time: bit-reversal reordering, then butterflies with e^(-2 pi i k / size), in
+    // single precision and without scaling.
+    float* re = fftReal.data();
+    float* im = fftImag.data();
+    for (const auto& [a, b] : swaps)
+    {
+        std::swap(re[a], re[b]);
+        std::swap(im[a], im[b]);
+    }
+    for (std::size_t half = 1, stride = frameLength / 2; half < frameLength; half *= 2, stride /= 2)
+        for (std::size_t start = 0; start < frameLength; start += 2 * half)
+            for (std::size_t k = 0; k < half; ++k)
+            {
+                const float wr = twiddleReal[k * stride];
+                const float wi = twiddleImag[k * stride];
+                const std::size_t even = start + k;
+                const std::size_t odd = even + half;
+                const float oddRe = re[odd] * wr - im[odd] * wi;
+                const float oddIm = re[odd] * wi + im[odd] * wr;
+                re[odd] = re[even] - oddRe;
+                im[odd] = im[even] - oddIm;
+                re[even] += oddRe;
+                im[even] += oddIm;
+            }
+}
+
 void SpectralAnalyser::analyseFrame()
 {
     std::fill(bandPower.begin(), bandPower.end(), 0.0f);
+    // The ring's oldest sample sits at the slot the next one goes to.
     const auto oldest = static_cast<std::size_t>(samplesSeen % frameLength);
     for (const auto& ring : rings)
     {
-        for (std::size_t i = 0; i < frameLength; ++i)
-            spectrum[i] = {static_cast<double>(ring[(oldest + i) % frameLength]) * window[i], 0.0};
-        fftRadix2(spectrum, false);
+        const std::size_t tail = frameLength - oldest;
+        for (std::size_t i = 0; i < tail; ++i)
+            fftReal[i] = ring[oldest + i] * window[i];
+        for (std::size_t i = tail; i < frameLength; ++i)
+            fftReal[i] = ring[i - tail] * window[i];
+        std::fill(fftImag.begin(), fftImag.end(), 0.0f);
+        transform();
         for (std::size_t j = 1; j < frameLength / 2; ++j)
             if (const int band = binBand[j]; band >= 0)
-                bandPower[static_cast<std::size_t>(band)] += static_cast<float>(std::norm(spectrum[j]));
+                bandPower[static_cast<std::size_t>(band)] += fftReal[j] * fftReal[j] + fftImag[j] * fftImag[j];
     }
     for (const float power : bandPower)
         frameLevels.push_back(power > 0.0f ? std::max(floorDb, static_cast<float>(10.0 * std::log10(power))) : floorDb);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <complex>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quillon
@@ -69,8 +69,14 @@ class SpectralAnalyser
 
   private:
     void analyseFrame();
+    void transform() noexcept;
 
-    /** Transform work buffer, frameLength points. */
-    std::vector<std::complex<double>> spectrum;
+    /** Transform work buffers, frameLength points each. */
+    std::vector<float> fftReal;
+    std::vector<float> fftImag;
+    /** e^(-2 pi i k / frameLength) for k below frameLength / 2, and the bit-reversal swaps. */
+    std::vector<float> twiddleReal;
+    std::vector<float> twiddleImag;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> swaps;
 };
 } // namespace quillon

@@ -4,7 +4,11 @@
 #include "engine/spectral_analyser.h"
 #include "engine/spectral_notes.h"
 
+#include "engine/fft.h"
+
 #include <cmath>
+#include <complex>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -159,6 +163,35 @@ TEST(SpectralAnalyser, ChannelsAddTheirPowersAndTheFirstCallFixesTheirCount)
     for (const float level : silent.levels)
         EXPECT_EQ(level, -140.0f);
     EXPECT_EQ(SpectralFrames{}.frameCount(), 0);
+}
+
+// The analyser's own single-precision transform gives the band levels of a double-precision reference DFT.
+TEST(SpectralAnalyser, BandLevelsAreThoseOfTheReferenceTransform)
+{
+    std::vector<float> noise(9000);
+    std::uint32_t state = 7;
+    for (auto& x : noise)
+    {
+        state = state * 1664525u + 1013904223u;
+        x = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    }
+    SpectralAnalyser analyser;
+    analyser.prepare(44100.0);
+    const float* channels[] = {noise.data()};
+    analyser.process(channels, 1, 8191); // two frames: the second covers samples 4095..8190
+    const auto frames = analyser.takeFrames();
+    ASSERT_EQ(frames.frameCount(), 2);
+
+    std::vector<std::complex<double>> spectrum(4096);
+    for (std::size_t i = 0; i < 4096; ++i)
+        spectrum[i] = noise[4095 + i] * analyser.window[i];
+    fftRadix2(spectrum, false);
+    std::vector<double> power(13, 0.0);
+    for (std::size_t j = 1; j < 2048; ++j)
+        if (analyser.binBand[j] >= 0)
+            power[static_cast<std::size_t>(analyser.binBand[j])] += std::norm(spectrum[j]);
+    for (std::size_t b = 0; b < 13; ++b)
+        EXPECT_NEAR(frames.levels[13 + b], 10.0 * std::log10(power[b]), 1e-3) << b;
 }
 
 TEST(SpectralAnalyser, PowerSumsAndPercentiles)
