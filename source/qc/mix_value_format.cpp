@@ -73,7 +73,11 @@ std::string formatSamples(double seconds, double sampleRate)
 
 std::string formatWholePercent(float share)
 {
-    return wholeNumber(std::round(static_cast<double>(share) * 100.0));
+    // The product is taken in single precision on purpose: 0.145f x 100 is 14.5f there (15 %), while the
+    // exact product of the stored share, 14.4999996, would read 14 %. Every whole-percent text goes
+    // through here, so the QC tab and the mix analysis give the same figure for the same share.
+    const float percent = share * 100.0f;
+    return wholeNumber(std::round(percent));
 }
 
 std::string formatPercent(double share)

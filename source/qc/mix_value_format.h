@@ -33,7 +33,9 @@ std::string signPrefix(float x);
     that rounds to zero from below is written "0", not "-0". */
 std::string formatSamples(double seconds, double sampleRate);
 
-/** A share as a whole percentage without sign or unit, halves away from zero (0.4 gives "40", 0.125 "13"). */
+/** A share as a whole percentage without sign or unit: share x 100 in single precision, taken to the nearest
+    integer with halves away from zero (0.4 gives "40", 0.125 "13", 0.145 "15"). The one whole-percent form of
+    every report text, QC findings included. */
 std::string formatWholePercent(float share);
 
 /** A share as a percentage with one decimal followed by " %" ("12.5 %"). */

@@ -70,6 +70,9 @@ const std::vector<TextCase>& textCases()
         {"whole percent", [] { return formatWholePercent(0.4f); }, "40"},
         {"whole percent half away from zero", [] { return formatWholePercent(0.125f); }, "13"},
         {"whole percent all", [] { return formatWholePercent(1.0f); }, "100"},
+        // 0.145f lies just below 0.145; its product with 100 is 14.5 in single precision, 14.49999... in double.
+        {"whole percent in single precision", [] { return formatWholePercent(0.145f); }, "15"},
+        {"whole percent just below a half", [] { return formatWholePercent(0.1449999f); }, "14"},
         {"whole percent tiny negative", [] { return formatWholePercent(-0.001f); }, "0"},
         {"percent", [] { return formatPercent(0.125); }, "12.5 %"},
         {"percent fr", [] { return formatPercentComma(0.125); }, "12,5 %"},
