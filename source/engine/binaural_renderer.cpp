@@ -107,8 +107,9 @@ QUILLON_WIDE_VARIANTS void convolvePair(const float* history, const float* irLef
         const float* h = history + l;
         for (int t = 0; t < taps; ++t)
         {
-            const Lanes h0 = load(h + t);
-            const Lanes h1 = load(h + t + laneCount);
+            Lanes h0, h1;
+            load(h0, h + t);
+            load(h1, h + t + laneCount);
             const float a = irLeft[t];
             const float b = irRight[t];
             left0 += a * h0;

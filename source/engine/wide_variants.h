@@ -25,29 +25,32 @@ namespace quillon::lanes
 
 typedef float Lanes __attribute__((vector_size(32)));
 
-// Always inlined: a wide variant that called an out-of-line copy (unoptimised builds) would pass the vectors in
-// AVX registers to a baseline function that expects them in memory.
+// Vectors pass by reference only: Clang refuses a 32-byte vector argument or result in a function compiled
+// without AVX (the baseline variant), as its calling convention would differ from the wide variant's.
+// Always inlined: a wide variant that called an out-of-line copy (unoptimised builds) would hand the vectors
+// to a baseline copy compiled for other registers.
 #define QUILLON_LANE_HELPER inline __attribute__((always_inline))
 inline constexpr int laneCount = 8;
 
-/** The eight floats from p (no alignment needed). */
-QUILLON_LANE_HELPER Lanes load(const float* p) noexcept
+/** Sets v to the eight floats from p (no alignment needed). */
+QUILLON_LANE_HELPER void load(Lanes& v, const float* p) noexcept
 {
-    Lanes v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 /** Stores eight floats at p (no alignment needed). */
-QUILLON_LANE_HELPER void store(float* p, Lanes v) noexcept
+QUILLON_LANE_HELPER void store(float* p, const Lanes& v) noexcept
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 /** Adds eight floats to those at p. */
-QUILLON_LANE_HELPER void addTo(float* p, Lanes v) noexcept
+QUILLON_LANE_HELPER void addTo(float* p, const Lanes& v) noexcept
 {
-    store(p, load(p) + v);
+    Lanes sum;
+    load(sum, p);
+    sum += v;
+    store(p, sum);
 }
 
 #pragma GCC diagnostic pop
