@@ -151,22 +151,29 @@ HrtfLoadResult loadSofaHrtfFile(const std::string& path, double sampleRate, cons
     return parseSofaHrtf(bytes, utf8FileName(filePath), sampleRate, layout, options);
 }
 
+std::string checkSofaBytes(std::span<const char> bytes, double sampleRate)
+{
+    if (bytes.size() < sizeof hdf5Signature)
+        return "empty file";
+    if (bytes.size() > maximumSofaFileSize)
+        return "file too large";
+    if (!isSupportedRate(sampleRate))
+        return "unsupported sample rate";
+    if (std::memcmp(bytes.data(), hdf5Signature, sizeof hdf5Signature) != 0)
+        return "not a SOFA file";
+    const std::int64_t end = declaredEndOfData(bytes);
+    if (end == -1)
+        return unreadable(MYSOFA_UNSUPPORTED_FORMAT).error;
+    if (end < 0 || static_cast<std::uint64_t>(end) > bytes.size())
+        return unreadable(MYSOFA_INVALID_FORMAT).error;
+    return {};
+}
+
 HrtfLoadResult parseSofaHrtf(std::span<const char> bytes, const std::string& fileName, double sampleRate,
                              const SpeakerLayout& layout, const HrtfLoadOptions& options)
 {
-    if (bytes.size() < sizeof hdf5Signature)
-        return failure("empty file");
-    if (bytes.size() > maximumSofaFileSize)
-        return failure("file too large");
-    if (!isSupportedRate(sampleRate))
-        return failure("unsupported sample rate");
-    if (std::memcmp(bytes.data(), hdf5Signature, sizeof hdf5Signature) != 0)
-        return failure("not a SOFA file");
-    const std::int64_t end = declaredEndOfData(bytes);
-    if (end == -1)
-        return unreadable(MYSOFA_UNSUPPORTED_FORMAT);
-    if (end < 0 || static_cast<std::uint64_t>(end) > bytes.size())
-        return unreadable(MYSOFA_INVALID_FORMAT);
+    if (std::string problem = checkSofaBytes(bytes, sampleRate); !problem.empty())
+        return failure(std::move(problem));
 
     // The reading library has crashed on damaged files that pass every check above.
     return loadInChildProcess([&] { return parseCheckedSofa(bytes, fileName, sampleRate, layout, options); },

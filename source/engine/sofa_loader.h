@@ -21,6 +21,11 @@ inline constexpr std::uint64_t maximumSofaFileSize = 536870912;
 HrtfLoadResult loadSofaHrtfFile(const std::string& path, double sampleRate, const SpeakerLayout& layout,
                                 const HrtfLoadOptions& options);
 
+/** The checks that SOFA bytes pass before libmysofa sees them: at least the 8-byte HDF5 signature and at most
+    maximumSofaFileSize bytes, a supported target rate, an HDF5 superblock (versions 0 to 3) whose declared end of
+    data lies within the bytes. Empty when they pass, else the failure text parseSofaHrtf gives. */
+std::string checkSofaBytes(std::span<const char> bytes, double sampleRate);
+
 /** Builds an HRIR set from the bytes of a SOFA file for a target rate (8000..384000 Hz): one pair per
     non-LFE speaker of the layout, taken in its direction (interpolated or nearest, as the options say) with
     the file's delays applied, then finished by finaliseHrtfSet, with the whole set's diffuse-field
