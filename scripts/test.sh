@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (GUI tests on
 # a virtual display), then runs the tests of the audio-thread hand-overs again
-# under ThreadSanitizer.
+# under ThreadSanitizer, and the whole headless suite again built by Clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, followed by a short run of
+# every fuzz target (scripts/fuzz.sh runs one for longer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,3 +20,32 @@ cmake --build build-tsan --parallel "$(nproc)" --target "${threaded_tests[@]}"
 for program in "${threaded_tests[@]}"; do
     TSAN_OPTIONS="halt_on_error=1" "build-tsan/tests/$program"
 done
+
+# Clang, AddressSanitizer and UndefinedBehaviorSanitizer: the libraries, every headless test (the fuzz targets'
+# regression cases among them) and the fuzz targets, in one build.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCHMARKS=OFF \
+    -DQUILLON_SANITIZER=address,undefined -DQUILLON_BUILD_FUZZERS=ON
+cmake --build build-asan --parallel "$(nproc)"
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+
+# About 30 s of fuzzing for every target, all at once.
+fuzz_targets=(bw64 adm spatial dbmd mp4 headphone_profile sofa_checks)
+mkdir -p build-asan/fuzz-logs
+pids=()
+for target in "${fuzz_targets[@]}"; do
+    scripts/fuzz.sh "$target" 30 >"build-asan/fuzz-logs/$target.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for i in "${!fuzz_targets[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        echo "fuzz target ${fuzz_targets[$i]} found a fault:" >&2
+        tail -n 60 "build-asan/fuzz-logs/${fuzz_targets[$i]}.log" >&2
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ]
+echo "fuzz targets: ${fuzz_targets[*]}: no finding"
