@@ -21,7 +21,7 @@ seeds=("fuzz/corpus/$target")
 case $target in
     bw64) max_len=65536; dict=bw64; seeds+=("$fixtures/bw64" "$fixtures/adm-wav") ;;
     adm) max_len=140000; dict=adm; seeds+=("$fixtures/adm-xml" "$fixtures/hostile") ;;
-    spatial) max_len=65536; dict=adm; seeds+=("$fixtures/adm-xml") ;;
+    spatial) max_len=140000; dict=adm; seeds+=("$fixtures/adm-xml" "$fixtures/hostile") ;;
     dbmd) max_len=8192; dict= ;;
     mp4) max_len=16384; dict=mp4 ;;
     headphone_profile) max_len=70000; dict=headphone_profile ;;
