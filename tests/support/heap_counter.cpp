@@ -14,6 +14,7 @@ std::atomic<std::size_t> requestedBytes{0};
 std::atomic<std::size_t> largestRequest{0};
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
+thread_local std::size_t allocationsOfThisThread = 0;
 
 void raiseTo(std::atomic<std::size_t>& maximum, std::size_t value)
 {
@@ -28,6 +29,7 @@ void* counted(void* block, std::size_t size) noexcept
     if (block == nullptr)
         return nullptr;
     allocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++allocationsOfThisThread;
     requestedBytes.fetch_add(size, std::memory_order_relaxed);
     raiseTo(largestRequest, size);
     const std::size_t usable = malloc_usable_size(block);
@@ -68,6 +70,11 @@ namespace quillon::testing
 HeapCounts heapCounts()
 {
     return {allocationCount.load(), requestedBytes.load(), largestRequest.load(), liveBytes.load(), peakBytes.load()};
+}
+
+std::size_t threadAllocations()
+{
+    return allocationsOfThisThread;
 }
 
 void* countedMalloc(std::size_t size) noexcept

@@ -25,6 +25,10 @@ HeapCounts heapCounts();
 /** Starts a new count: allocations, bytes and largest from 0, peak from the heap held now. */
 void resetHeapCounts();
 
+/** Calls of operator new made by the calling thread since it began (never reset): a test whose other threads
+    allocate meanwhile compares two readings around the work of one thread. */
+std::size_t threadAllocations();
+
 /** Allocation and release counted like operator new, for libraries that take functions of their own
     (pugixml's memory management functions). */
 void* countedMalloc(std::size_t size) noexcept;
