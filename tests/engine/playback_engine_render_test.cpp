@@ -1,6 +1,5 @@
-// Playing a file through renderBlock for its whole length gives, sample for sample, the render of the same
-// programme made offline by a Renderer driven block by block: the ring, its wrap, the pieces and the output
-// stages add and lose nothing. On a real BW64 ADM file and on a longer one written in code.
+// Playing a file through renderBlock for its whole length gives, sample for sample, the offline render of the
+// same output (renderFile): the ring, its wrap, the pieces and the output stages add and lose nothing. On a real BW64 ADM file and on a longer one written in code.
 
 #include "engine/playback_engine.h"
 
@@ -12,10 +11,9 @@
 
 #include "engine/audio_analysis.h"
 #include "engine/builtin_hrir.h"
-#include "engine/renderer.h"
+#include "engine/offline_render.h"
 #include "engine/routing_plan.h"
 #include "model/adm_data.h"
-#include "model/bw64_reader.h"
 #include "model/parsed_adm.h"
 #include "model/spatial_analysis.h"
 #include "support/fixtures.h"
@@ -26,7 +24,8 @@ using namespace quillon::testing;
 
 namespace
 {
-constexpr int blockFrames = 4096;
+// The device blocks of the comparison: the offline render's own.
+constexpr int blockFrames = offlineRenderBlockFrames;
 
 struct Programme
 {
@@ -35,32 +34,23 @@ struct Programme
     std::shared_ptr<const SpatialAnalysis> spatial;
 };
 
-/** Per output channel, every sample of the file rendered offline in blocks of 4096 frames. */
+/** Per output channel, every sample of the file as the offline render gives it. */
 std::vector<std::vector<float>> renderOffline(const Programme& programme, const OutputChoice& output,
                                               const std::shared_ptr<const HrtfSet>& set)
 {
-    bw64::Bw64Reader reader(programme.path);
-    const int channels = reader.channels();
-    const auto frames = static_cast<size_t>(reader.numberOfFrames());
-    std::vector<float> input(frames * static_cast<size_t>(channels));
-    reader.read(input.data(), frames);
-
-    Renderer renderer;
-    renderer.binaural().setHrtfSet(set);
-    renderer.prepare(reader.sampleRate(), blockFrames, buildRoutingPlan(*programme.analysis, programme.spatial, output),
-                     output);
-    renderer.binaural().setOutputGain(-1.5f, true);
-    std::vector<std::vector<float>> outputs(static_cast<size_t>(output.channelCount()), std::vector<float>(frames));
-    for (size_t done = 0; done < frames; done += blockFrames)
-    {
-        const int n = static_cast<int>(std::min<size_t>(blockFrames, frames - done));
-        std::vector<float*> pointers;
-        for (auto& channel : outputs)
-            pointers.push_back(channel.data() + done);
-        renderer.process(input.data() + done * static_cast<size_t>(channels), channels, n,
-                         static_cast<double>(done) / reader.sampleRate(), pointers.data(),
-                         static_cast<int>(pointers.size()));
-    }
+    std::vector<std::vector<float>> outputs(static_cast<size_t>(output.channelCount()));
+    double rate = 0.0;
+    std::string error;
+    const bool rendered = renderFile(
+        programme.path, *programme.analysis, programme.spatial, output, -1.5f, set, rate,
+        [&](const float* const* channels, int channelCount, int frames)
+        {
+            for (int c = 0; c < channelCount && c < static_cast<int>(outputs.size()); ++c)
+                outputs[static_cast<size_t>(c)].insert(outputs[static_cast<size_t>(c)].end(), channels[c],
+                                                       channels[c] + frames);
+        },
+        {}, error);
+    EXPECT_TRUE(rendered) << error;
     return outputs;
 }
 
