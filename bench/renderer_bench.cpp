@@ -37,21 +37,7 @@ std::shared_ptr<const SpatialAnalysis> movingObjects()
 
 std::vector<TrackRow> programmeTracks()
 {
-    std::vector<TrackRow> tracks;
-    const auto add = [&](TrackKind kind, const std::string& name, const std::string& objectId)
-    {
-        TrackRow row;
-        row.index = static_cast<std::int32_t>(tracks.size());
-        row.kind = kind;
-        row.name = name;
-        row.objectId = objectId;
-        tracks.push_back(row);
-    };
-    for (const Speaker& speaker : findSpeakerLayout("7.1.4").speakers)
-        add(speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name, "");
-    for (int o = 0; o < objectCount; ++o)
-        add(TrackKind::object, "AO_" + std::to_string(1001 + o), "AO_" + std::to_string(1001 + o));
-    return tracks;
+    return quillon::testing::bedAndObjectTracks(objectCount);
 }
 
 void renderProgramme(benchmark::State& state, const OutputChoice& output)

@@ -85,6 +85,24 @@ BenchmarkProgramme::BenchmarkProgramme()
         throw std::runtime_error("cannot write the benchmark file");
 }
 
+std::vector<TrackRow> bedAndObjectTracks(int objectCount)
+{
+    std::vector<TrackRow> rows;
+    for (const auto& speaker : findSpeakerLayout("7.1.4").speakers)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        rows.push_back({index, speaker.isLfe ? TrackKind::lfe : TrackKind::speaker, speaker.name, "",
+                        channelWeightForSpeaker(speaker)});
+    }
+    for (int o = 0; o < objectCount; ++o)
+    {
+        const auto index = static_cast<int32_t>(rows.size());
+        const std::string id = "AO_" + std::to_string(1001 + o);
+        rows.push_back({index, TrackKind::object, id, id, 1.0f});
+    }
+    return rows;
+}
+
 std::shared_ptr<const SpatialAnalysis> circlingObjects(int objectCount, double seconds)
 {
     auto spatial = std::make_shared<SpatialAnalysis>();

@@ -36,6 +36,10 @@ class BenchmarkProgramme
     TemporaryFile file_;
 };
 
+/** The rows of a 7.1.4 bed (with their weights) followed by objectCount object tracks named after their IDs
+    AO_1001, AO_1002, ... */
+std::vector<TrackRow> bedAndObjectTracks(int objectCount);
+
 /** Objects AO_1001, AO_1002, ... circling the listener at different speeds and heights (0, 0.5, 1 in turn), a
     keyframe every 100 ms over the given seconds. */
 std::shared_ptr<const SpatialAnalysis> circlingObjects(int objectCount, double seconds);
