@@ -62,7 +62,7 @@ TEST(PlaybackEngineThreads, TheAudioThreadPlaysWhileTheMessageThreadReconfigures
 
     std::mt19937 random(5);
     const int outputCount = static_cast<int>(outputChoices().size());
-    for (int step = 0; step < 60; ++step)
+    for (int step = 0; step < 150; ++step)
     {
         switch (step % 10)
         {
