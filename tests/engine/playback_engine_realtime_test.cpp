@@ -15,6 +15,7 @@
 #include "engine/speaker_layouts.h"
 #include "engine/stereo_track.h"
 #include "model/spatial_analysis.h"
+#include "support/benchmark_programme.h"
 #include "support/heap_counter.h"
 #include "support/lock_counter.h"
 #include "support/playback_files.h"
@@ -39,20 +40,7 @@ struct ProgrammeFile
         rows->tracks.back().kind = TrackKind::object;
         rows->tracks.back().objectId = "AO_1001";
         analysis = rows;
-        auto geometry = std::make_shared<SpatialAnalysis>();
-        ObjectTrack object;
-        object.id = "AO_1001";
-        for (int k = 0; k < 30; ++k)
-        {
-            ObjectKeyframe keyframe;
-            keyframe.time = k * 0.1;
-            keyframe.x = static_cast<float>(k % 3) - 1.0f;
-            keyframe.y = 0.5f;
-            keyframe.interpolationLength = 0.1;
-            object.keyframes.push_back(keyframe);
-        }
-        geometry->objects.push_back(object);
-        spatial = geometry;
+        spatial = circlingObjects(1, 3.0);
     }
 
     std::optional<BedFile> file;

@@ -16,6 +16,7 @@
 #include "model/adm_data.h"
 #include "model/parsed_adm.h"
 #include "model/spatial_analysis.h"
+#include "support/benchmark_programme.h"
 #include "support/fixtures.h"
 #include "support/playback_files.h"
 
@@ -140,7 +141,7 @@ TEST(PlaybackEngineRender, TheEarFilePlaysAsItRendersOffline)
 
 TEST(PlaybackEngineRender, AFileLongerThanTheRingPlaysAsItRendersOffline)
 {
-    // Five seconds of a 5.1 bed and a circling object: the ring wraps, the stream thread refills it while it plays.
+    // Five seconds of a 5.1 bed and an object circling the listener: the ring wraps, the stream thread refills it while it plays.
     std::vector<std::string> labels = {"L", "R", "C", "LFE", "Ls", "Rs", "AO_1001"};
     const BedFile file =
         writeBedFile(labels, 5 * 48000 + 123, 48000.0,
@@ -148,19 +149,6 @@ TEST(PlaybackEngineRender, AFileLongerThanTheRingPlaysAsItRendersOffline)
     auto analysis = std::make_shared<AudioAnalysis>(*file.analysis);
     analysis->tracks.back().kind = TrackKind::object;
     analysis->tracks.back().objectId = "AO_1001";
-    auto spatial = std::make_shared<SpatialAnalysis>();
-    ObjectTrack object;
-    object.id = "AO_1001";
-    for (int k = 0; k <= 50; ++k)
-    {
-        ObjectKeyframe keyframe;
-        keyframe.time = k * 0.1;
-        keyframe.x = static_cast<float>(std::sin(k * 0.3));
-        keyframe.y = static_cast<float>(std::cos(k * 0.3));
-        keyframe.z = k % 2 == 0 ? 0.0f : 0.5f;
-        keyframe.interpolationLength = 0.1;
-        object.keyframes.push_back(keyframe);
-    }
-    spatial->objects.push_back(object);
+    const auto spatial = circlingObjects(1, 5.0);
     expectPlayedAsRendered(Programme{file.file.utf8(), analysis, spatial}, "five seconds written in code");
 }
