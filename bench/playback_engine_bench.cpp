@@ -5,7 +5,8 @@
 // as it would under a device (the file comes from the page cache once written). Counters: "x_realtime" (block duration over the mean block time),
 // "worst_block_ms" and "worst_block_share" (the slowest block over its duration; the goal is under 0.25),
 // "p99_9_block_ms" (the block time 999 blocks in 1000 stay under; a loaded machine's preemptions show in the
-// worst block, not here) and "underruns" (blocks the ring ran dry in; should stay 0).
+// worst block, not here), "underruns" (blocks the ring ran dry in; should stay 0) and "realtime_priority" (1 when
+// the timed thread ran at real-time priority, as a device's audio thread does).
 
 #include "engine/playback_engine.h"
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -116,6 +119,14 @@ void playProgramme(benchmark::State& state, const char* outputLabel)
         engine.play();
     };
     startOver();
+    // An audio device's thread runs at real-time priority; so does this one where the system allows it, so
+    // that the worst block measures the engine rather than the other programs of a busy machine.
+    sched_param previousParameters{};
+    int previousPolicy = SCHED_OTHER;
+    pthread_getschedparam(pthread_self(), &previousPolicy, &previousParameters);
+    sched_param realtime{};
+    realtime.sched_priority = 70;
+    const bool realtimePriority = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realtime) == 0;
     double worst = 0.0;
     double total = 0.0;
     std::int64_t blocks = 0;
@@ -142,6 +153,8 @@ void playProgramme(benchmark::State& state, const char* outputLabel)
         times.push_back(seconds);
         ++blocks;
     }
+    if (realtimePriority)
+        pthread_setschedparam(pthread_self(), previousPolicy, &previousParameters);
     const double blockSeconds = block / rate;
     state.counters["x_realtime"] = blocks > 0 ? blockSeconds * static_cast<double>(blocks) / total : 0.0;
     state.counters["worst_block_ms"] = worst * 1000.0;
@@ -151,6 +164,7 @@ void playProgramme(benchmark::State& state, const char* outputLabel)
     if (!sorted.empty())
         state.counters["p99_9_block_ms"] = sorted[sorted.size() * 999 / 1000] * 1000.0;
     state.counters["underruns"] = static_cast<double>(engine.getUnderrunCount());
+    state.counters["realtime_priority"] = realtimePriority ? 1.0 : 0.0;
 }
 
 void speakers714(benchmark::State& state)
