@@ -11,9 +11,9 @@ namespace
 class TextWriter
 {
   public:
-    explicit TextWriter(bool frenchLanguage) : french(frenchLanguage) {}
+    explicit TextWriter(int reportLanguage) : language(reportLanguage), french(reportLanguage == 1) {}
 
-    const std::string& pick(const BilingualText& text) const { return french && !text.fr.empty() ? text.fr : text.en; }
+    const std::string& pick(const BilingualText& text) const { return shownText(text, language); }
     const char* pick(const char* english, const char* frenchText) const { return french ? frenchText : english; }
 
     void metric(const MixMetric& m)
@@ -55,19 +55,19 @@ class TextWriter
         out += '\n';
     }
 
+    int language;
     bool french;
 };
 } // namespace
 
 std::string mixAnalysisText(const MixAnalysisReport& report, int language)
 {
-    TextWriter w(language == 1);
+    TextWriter w(language);
     w.out += w.pick("MIX ANALYSIS", "ANALYSE DU MIX");
     w.out += "\n\n";
 
-    for (int i = 0; i <= static_cast<int>(MixSection::PointsOfAttention); ++i)
+    for (const MixSection section : mixSectionsInOrder)
     {
-        const auto section = static_cast<MixSection>(i);
         w.out += "== " + w.pick(mixSectionTitle(section)) + " ==\n";
         for (const auto& m : report.metrics)
             if (m.section == section)

@@ -3,12 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 #include "engine/loudness_meter.h"
 #include "engine/speaker_layouts.h"
 #include "engine/stereo_comparison.h"
+#include "qc/enum_index.h"
 
 namespace quillon
 {
@@ -22,15 +22,6 @@ enum class SpeakerZone : std::int32_t
     Height = 2,
     Lfe = 3,
 };
-
-/** The position of a scoped enumerator in arrays indexed by its enum (zones, sections): the one place where
-    such an index is made. */
-template <typename Enum>
-requires std::is_enum_v<Enum>
-constexpr std::size_t enumIndex(Enum value) noexcept
-{
-    return static_cast<std::size_t>(value);
-}
 
 /** The zone of a speaker: the LFE; else height when z > 0.1; else surround when y <= 0.05; else front.
     Compared in single precision, so z = 0.1 is not a height and y = 0.05 is a surround. */

@@ -14,6 +14,11 @@ bool isAsciiDigit(char c)
 }
 } // namespace
 
+const std::string& shownText(const BilingualText& text, int language)
+{
+    return language == 1 && !text.fr.empty() ? text.fr : text.en;
+}
+
 std::string frenchValueFrom(std::string text)
 {
     for (std::size_t i = 1; i + 1 < text.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ enum class MixSection : std::int32_t
     PhaseAndMonoCompatibility = 3,
     PointsOfAttention = 4,
 };
+
+/** Every section in report order, for walking the sections without turning numbers into them. */
+inline constexpr std::array<MixSection, 5> mixSectionsInOrder = {
+    MixSection::UseOfSpace, MixSection::DynamicsAndBalance, MixSection::SpatialCoherence,
+    MixSection::PhaseAndMonoCompatibility, MixSection::PointsOfAttention};
 
 /** How a value was obtained; `measurementKindName` gives the name readers show. */
 enum class MeasurementKind : std::int32_t
@@ -80,6 +86,10 @@ struct MixAnalysisReport
     std::vector<MixMetric> comparisonMetrics;           ///< metrics of the immersive / stereo comparison
     std::vector<MixObservation> comparisonObservations; ///< its observations, in the order added (not sorted)
 };
+
+/** The side of a text that readers show in the language (1 French, anything else English): `fr` in French when
+    it is not empty, otherwise `en`. */
+const std::string& shownText(const BilingualText& text, int language);
 
 /** Orders the report's observations by severity, highest first, then by section, lowest first, keeping the
     order of equal items (stable). The comparison observations are left alone. */
