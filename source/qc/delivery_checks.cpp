@@ -88,9 +88,10 @@ void addFileRows(DeliveryRows& rows, const AudioAnalysis& analysis, const Delive
         const double rate = analysis.sampleRate > 1.0 ? analysis.sampleRate : 1.0;
         const std::string present = rows.oneDecimal(static_cast<double>(analysis.frames) / rate);
         const std::string declared = rows.oneDecimal(static_cast<double>(analysis.declaredFrames) / rate);
-        rows.add(DeliveryVerdict::Fail, group, false, rows.pick("File integrity", "Intégrité du fichier"),
-                 rows.pick("truncated: ", "tronqué : ") + present + rows.pick(" s of ", " s sur ") + declared + " s",
-                 rows.pick("complete file (re-export or re-download)", "fichier complet (réexporter ou retélécharger)"));
+        rows.add(
+            DeliveryVerdict::Fail, group, false, rows.pick("File integrity", "Intégrité du fichier"),
+            rows.pick("truncated: ", "tronqué : ") + present + rows.pick(" s of ", " s sur ") + declared + " s",
+            rows.pick("complete file (re-export or re-download)", "fichier complet (réexporter ou retélécharger)"));
     }
     else
         rows.add(DeliveryVerdict::Pass, group, false, rows.pick("File integrity", "Intégrité du fichier"),
@@ -101,8 +102,8 @@ void addFileRows(DeliveryRows& rows, const AudioAnalysis& analysis, const Delive
              rows.pick("Sample rate", "Fréquence d'échantillonnage"), formatCount(analysis.sampleRate) + " Hz",
              formatCount(profile.sampleRate) + " Hz");
 
-    rows.add(analysis.bitsPerSample < profile.minBitDepth ? DeliveryVerdict::Fail : DeliveryVerdict::Pass, group,
-             false, rows.pick("Bit depth", "Résolution"), formatCount(analysis.bitsPerSample) + " bit",
+    rows.add(analysis.bitsPerSample < profile.minBitDepth ? DeliveryVerdict::Fail : DeliveryVerdict::Pass, group, false,
+             rows.pick("Bit depth", "Résolution"), formatCount(analysis.bitsPerSample) + " bit",
              ">= " + formatCount(profile.minBitDepth) + " bit");
 
     rows.add(analysis.channels > profile.maxChannels ? DeliveryVerdict::Fail : DeliveryVerdict::Pass, group, false,
@@ -266,10 +267,11 @@ void addLoudnessAndPeakRows(DeliveryRows& rows, const AudioAnalysis& analysis, c
     const DeliveryVerdict peakVerdict = belowLimit(peak.level, peakLimit, DeliveryVerdict::Warn);
     std::string peakValue = rows.level(peak.level, "dBTP");
     if (peakVerdict == DeliveryVerdict::Warn && !peak.trackName.empty())
-        peakValue += " (" + peak.trackName +
-                     rows.pick(": no headroom on this track)", " : marge nulle sur cette piste)");
-    rows.add(peakVerdict, CheckGroup::Peaks, false, rows.pick("True peak (file tracks)", "True peak (pistes du fichier)"),
-             std::move(peakValue), peakLimitText);
+        peakValue +=
+            " (" + peak.trackName + rows.pick(": no headroom on this track)", " : marge nulle sur cette piste)");
+    rows.add(peakVerdict, CheckGroup::Peaks, false,
+             rows.pick("True peak (file tracks)", "True peak (pistes du fichier)"), std::move(peakValue),
+             peakLimitText);
 
     const float samplePeak = analysis.allTracksLoudness.samplePeak;
     rows.add(belowLimit(samplePeak, 0.0f, DeliveryVerdict::Fail), CheckGroup::Peaks, false,
@@ -294,7 +296,8 @@ void addLoudnessAndPeakRows(DeliveryRows& rows, const AudioAnalysis& analysis, c
                      rows.pick("not checked", "non contrôlée"));
     }
 
-    rows.add(DeliveryVerdict::Info, CheckGroup::Loudness, false, rows.pick("Full-mix measurement", "Mesure du mix complet"),
+    rows.add(DeliveryVerdict::Info, CheckGroup::Loudness, false,
+             rows.pick("Full-mix measurement", "Mesure du mix complet"),
              rows.pick("BS.1770-5 Annex 4, heights -3 dB", "BS.1770-5 annexe 4, hauteurs -3 dB"),
              rows.pick("Quillon 7.1.4 render, as in mixing-software meters; another renderer may measure a few "
                        "tenths of a LU more or less: keep the margin",
@@ -359,10 +362,11 @@ void addPhaseRow(DeliveryRows& rows, const AudioAnalysis& analysis, const MixRen
     }
 
     const std::string percent = std::to_string(std::lround(worst.coverage * 100.0f));
-    std::string value = worst.pair->leftName + " / " + worst.pair->rightName +
-                        (worst.fromRender ? renderSuffix : std::string(rows.pick(" (file tracks)", " (pistes du fichier)"))) +
-                        " : " + percent + rows.pick("% of the programme, mono ", " % du programme, mono ") +
-                        rows.finiteOneDecimal(worst.pair->monoLossDb) + " dB";
+    std::string value =
+        worst.pair->leftName + " / " + worst.pair->rightName +
+        (worst.fromRender ? renderSuffix : std::string(rows.pick(" (file tracks)", " (pistes du fichier)"))) + " : " +
+        percent + rows.pick("% of the programme, mono ", " % du programme, mono ") +
+        rows.finiteOneDecimal(worst.pair->monoLossDb) + " dB";
     if (flagged > 1)
     {
         value += " (+";
@@ -390,8 +394,8 @@ DeliveryVerdict overallVerdict(const std::vector<DeliveryCheck>& checks)
 }
 } // namespace
 
-DeliveryReport runDeliveryChecks(const AudioAnalysis& analysis, const MixRender* render,
-                                 const DeliveryProfile& profile, int language)
+DeliveryReport runDeliveryChecks(const AudioAnalysis& analysis, const MixRender* render, const DeliveryProfile& profile,
+                                 int language)
 {
     DeliveryReport report;
     report.profileName = profile.name;

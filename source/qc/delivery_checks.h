@@ -70,8 +70,8 @@ struct DeliveryReport
 
     A reading that is not finite (damaged data) is shown as no value and its row warns: no limit test can pass
     on it. A pure function of its arguments; never throws but for memory exhaustion. */
-DeliveryReport runDeliveryChecks(const AudioAnalysis& analysis, const MixRender* render,
-                                 const DeliveryProfile& profile, int language);
+DeliveryReport runDeliveryChecks(const AudioAnalysis& analysis, const MixRender* render, const DeliveryProfile& profile,
+                                 int language);
 
 /** The name of a verdict: "PASS" / "OK", "WARN" / "ATTENTION", "FAIL" / "ÉCHEC", "INFO", and "?" for a value
     that is no verdict. */

@@ -30,9 +30,8 @@ std::vector<TrackRow> bedRows712()
 {
     std::vector<TrackRow> rows;
     for (const char* name : {"L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltf", "Rtf"})
-        rows.push_back(trackRow(static_cast<int>(rows.size()), std::string(name) == "LFE" ? TrackKind::lfe
-                                                                                           : TrackKind::speaker,
-                                name));
+        rows.push_back(trackRow(static_cast<int>(rows.size()),
+                                std::string(name) == "LFE" ? TrackKind::lfe : TrackKind::speaker, name));
     return rows;
 }
 
@@ -247,16 +246,14 @@ TEST(DeliveryChecks, FileAndFormatRows)
          "Sample rate", kFail, "96000 Hz", "48000 Hz", kFail},
         {"44.1 kHz", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.sampleRate = 44100.0; }, kFrench,
          "Fréquence d'échantillonnage", kFail, "44100 Hz", "48000 Hz", kFail},
-        {"0.4 Hz away is the same rate",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.sampleRate = 48000.4; }, kEnglish, "Sample rate",
-         kPass, "48000 Hz", "", kPass},
-        {"0.5 Hz away is another rate",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.sampleRate = 47999.5; }, kEnglish, "Sample rate",
-         kFail, "48000 Hz", "", kFail},
-        {"16 bit", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.bitsPerSample = 16; }, kEnglish,
-         "Bit depth", kFail, "16 bit", ">= 24 bit", kFail},
-        {"32 bit", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.bitsPerSample = 32; }, kEnglish,
-         "Bit depth", kPass, "32 bit", ">= 24 bit", kPass},
+        {"0.4 Hz away is the same rate", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.sampleRate = 48000.4; },
+         kEnglish, "Sample rate", kPass, "48000 Hz", "", kPass},
+        {"0.5 Hz away is another rate", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.sampleRate = 47999.5; },
+         kEnglish, "Sample rate", kFail, "48000 Hz", "", kFail},
+        {"16 bit", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.bitsPerSample = 16; }, kEnglish, "Bit depth",
+         kFail, "16 bit", ">= 24 bit", kFail},
+        {"32 bit", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.bitsPerSample = 32; }, kEnglish, "Bit depth",
+         kPass, "32 bit", ">= 24 bit", kPass},
         {"129 tracks", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channels = 129; }, kEnglish,
          "Channel count", kFail, "129", "<= 128", kFail},
         {"119 objects",
@@ -266,17 +263,19 @@ TEST(DeliveryChecks, FileAndFormatRows)
          [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.tracks = withObjects(testing::bedRows714(), 20); },
          kEnglish, "Bed width", kFail, "12 ch (incl. LFE)", "<= 10 ch (7.1.2)", kFail},
         {"a bed without LFE",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&)
-         { a.tracks = {trackRow(0, TrackKind::speaker, "L"), trackRow(1, TrackKind::speaker, "R")}; },
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) {
+             a.tracks = {trackRow(0, TrackKind::speaker, "L"), trackRow(1, TrackKind::speaker, "R")};
+         },
          kEnglish, "Bed width", kPass, "2 ch", "<= 10 ch (7.1.2)", kPass},
         {"no bed: information only",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.tracks = withObjects({}, 30); }, kFrench, "Bed",
-         kInfo, "aucun canal de bed",
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.tracks = withObjects({}, 30); }, kFrench, "Bed", kInfo,
+         "aucun canal de bed",
          "Valable ; certains logiciels de mixage peuvent avoir des difficultés à ouvrir correctement un ADM sans bed.",
          kPass},
         {"unrecognised tracks count nowhere",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&)
-         { a.tracks = {trackRow(0, TrackKind::unrecognised, "Track 1"), trackRow(1, TrackKind::lfe, "LFE")}; },
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) {
+             a.tracks = {trackRow(0, TrackKind::unrecognised, "Track 1"), trackRow(1, TrackKind::lfe, "LFE")};
+         },
          kEnglish, "Bed width", kPass, "1 ch (incl. LFE)", "", kPass},
         {"truncated",
          [](AudioAnalysis& a, MixRender&, DeliveryProfile&)
@@ -307,17 +306,17 @@ TEST(DeliveryChecks, FileAndFormatRows)
          kEnglish, "File integrity", kFail, "truncated: 100.0 s of 200.0 s", "", kFail},
         {"downmix Lo/Ro", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 4; }, kEnglish,
          "5.1 downmix mode", kInfo, "Lo/Ro", "", kPass},
-        {"downmix Direct Render", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 1; },
-         kFrench, "Mode de downmix 5.1", kInfo, "Direct Render", "", kPass},
+        {"downmix Direct Render", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 1; }, kFrench,
+         "Mode de downmix 5.1", kInfo, "Direct Render", "", kPass},
         {"downmix matrix, in French", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 3; },
          kFrench, "Mode de downmix 5.1", kInfo, "matriciel", "", kPass},
-        {"downmix not indicated", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 5; },
-         kEnglish, "5.1 downmix mode", kInfo, "not indicated",
+        {"downmix not indicated", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 5; }, kEnglish,
+         "5.1 downmix mode", kInfo, "not indicated",
          "Check against the applicable delivery specification (Lo/Ro: reference renderer default; many "
          "specifications recommend Direct Render)",
          kPass},
-        {"an unknown downmix code", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 9; },
-         kEnglish, "5.1 downmix mode", kInfo, "-", "", kPass},
+        {"an unknown downmix code", [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.downmixMode = 9; }, kEnglish,
+         "5.1 downmix mode", kInfo, "-", "", kPass},
     });
 
     // No downmix information, no row.
@@ -341,11 +340,11 @@ TEST(DeliveryChecks, SilentTracks)
          "0 (silent LFE accepted)", lfeAllowed, kPass},
         {"in French", silence({3}), kFrench, "Pistes muettes", kPass, "0 (LFE muet accepté)",
          "0 (un LFE muet est admis)", kPass},
-        {"a silent LFE and a silent speaker: the LFE still accepted", silence({3, 0}), kEnglish, "Silent tracks",
-         kWarn, "1 (silent LFE accepted)", lfeAllowed, kWarn},
+        {"a silent LFE and a silent speaker: the LFE still accepted", silence({3, 0}), kEnglish, "Silent tracks", kWarn,
+         "1 (silent LFE accepted)", lfeAllowed, kWarn},
         {"a silent object", silence({12}), kEnglish, "Silent tracks", kWarn, "1", "0", kWarn},
-        {"a bed more than half silent: the LFE is not accepted", silence({3, 0, 1, 2, 4, 5}), kEnglish,
-         "Silent tracks", kWarn, "6", "0", kWarn},
+        {"a bed more than half silent: the LFE is not accepted", silence({3, 0, 1, 2, 4, 5}), kEnglish, "Silent tracks",
+         kWarn, "6", "0", kWarn},
         {"a speaker and an LFE, both silent",
          [](AudioAnalysis& a, MixRender&, DeliveryProfile&)
          {
@@ -354,10 +353,11 @@ TEST(DeliveryChecks, SilentTracks)
          },
          kEnglish, "Silent tracks", kWarn, "2", "0", kWarn},
         {"a silent track beyond the track table counts, but not as the LFE",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channelLevels.push_back(ChannelLevels{}); },
-         kEnglish, "Silent tracks", kWarn, "1", "0", kWarn},
-        {"exactly -999 dBFS is silence", [](AudioAnalysis& a, MixRender&, DeliveryProfile&)
-         { a.channelLevels[12].samplePeakDb = -999.0f; }, kEnglish, "Silent tracks", kWarn, "1", "0", kWarn},
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channelLevels.push_back(ChannelLevels{}); }, kEnglish,
+         "Silent tracks", kWarn, "1", "0", kWarn},
+        {"exactly -999 dBFS is silence",
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channelLevels[12].samplePeakDb = -999.0f; }, kEnglish,
+         "Silent tracks", kWarn, "1", "0", kWarn},
         {"a peak that is not a number is no value: silent",
          [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channelLevels[12].samplePeakDb = kNaN; }, kEnglish,
          "Silent tracks", kWarn, "1", "0", kWarn},
@@ -371,17 +371,18 @@ TEST(DeliveryChecks, IntegratedLoudnessAtInsideAndOutsideTheMargin)
     const std::string name = "Integrated loudness (full mix)";
     const std::string close = ": close to the limit, another renderer may measure up to 0.5 LU more";
     runRowCases({
-        {"at the limit fails", renderIntegrated(-18.0f), kEnglish, name, kFail, "-18.0 LUFS (Quillon 7.1.4 render)",
+        {"at the limit fails", renderIntegrated(-18.0f), kEnglish, name, kFail, "-18.0 LUFS (Quillon 7.1.4 render)", "",
+         kFail},
+        {"above the limit fails", renderIntegrated(-12.0f), kEnglish, name, kFail, "-12.0 LUFS (Quillon 7.1.4 render)",
          "", kFail},
-        {"above the limit fails", renderIntegrated(-12.0f), kEnglish, name, kFail,
-         "-12.0 LUFS (Quillon 7.1.4 render)", "", kFail},
         {"inside the band warns", renderIntegrated(-18.2f), kEnglish, name, kWarn,
          "-18.2 LUFS (Quillon 7.1.4 render)" + close, "", kWarn},
         {"just inside the lower end warns", renderIntegrated(-18.49f), kEnglish, name, kWarn,
          "-18.5 LUFS (Quillon 7.1.4 render)" + close, "", kWarn},
         {"the band is open at its lower end", renderIntegrated(-18.5f), kEnglish, name, kPass,
          "-18.5 LUFS (Quillon 7.1.4 render)", "", kPass},
-        {"a wider margin", [](AudioAnalysis&, MixRender& r, DeliveryProfile& p)
+        {"a wider margin",
+         [](AudioAnalysis&, MixRender& r, DeliveryProfile& p)
          {
              r.loudness.integrated = -19.0f;
              p.loudnessMarginLu = 1.5f;
@@ -391,16 +392,17 @@ TEST(DeliveryChecks, IntegratedLoudnessAtInsideAndOutsideTheMargin)
          "< -18.0 LUFS (keep a 1.5 LU margin)", kWarn},
         {"no value warns", renderIntegrated(-1000.0f), kEnglish, name, kWarn, "- LUFS (Quillon 7.1.4 render)", "",
          kWarn},
-        {"not a number is no value", renderIntegrated(kNaN), kEnglish, name, kWarn, "- LUFS (Quillon 7.1.4 render)",
-         "", kWarn},
+        {"not a number is no value", renderIntegrated(kNaN), kEnglish, name, kWarn, "- LUFS (Quillon 7.1.4 render)", "",
+         kWarn},
         {"infinite is no value", renderIntegrated(kInf), kEnglish, name, kWarn, "- LUFS (Quillon 7.1.4 render)", "",
          kWarn},
         {"in French", renderIntegrated(-18.2f), kFrench, "Loudness intégrée (mix complet)", kWarn,
          "-18,2 LUFS (rendu 7.1.4 de Quillon) : proche de la limite, un autre moteur de rendu peut mesurer jusqu'à "
          "0,5 LU de plus",
          "< -18,0 LUFS (gardez 0,5 LU de marge)", kWarn},
-        {"a render of another layout names it", [](AudioAnalysis&, MixRender& r, DeliveryProfile&)
-         { r.layout = "9.1.4"; }, kEnglish, name, kPass, "-20.0 LUFS (Quillon 9.1.4 render)", "", kPass},
+        {"a render of another layout names it",
+         [](AudioAnalysis&, MixRender& r, DeliveryProfile&) { r.layout = "9.1.4"; }, kEnglish, name, kPass,
+         "-20.0 LUFS (Quillon 9.1.4 render)", "", kPass},
     });
 }
 
@@ -437,7 +439,9 @@ TEST(DeliveryChecks, PeaksOfTheRenderAndOfTheFileTracks)
         {"in French", trackPeaks({{15, 0.2f}}), kFrench, "True peak (pistes du fichier)", kWarn,
          "0,2 dBTP (Object 6 : marge nulle sur cette piste)", "< -1,0 dBTP", kWarn},
         {"a track beyond the table has no name",
-         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) { a.channelLevels.push_back({-0.3f, -7.0f, -20.0f}); },
+         [](AudioAnalysis& a, MixRender&, DeliveryProfile&) {
+             a.channelLevels.push_back({-0.3f, -7.0f, -20.0f});
+         },
          kEnglish, tracks, kWarn, "-0.3 dBTP", "", kWarn},
         {"a track peak that is not a number is passed over", trackPeaks({{2, kNaN}, {3, -2.0f}}), kEnglish, tracks,
          kPass, "-2.0 dBTP", "", kPass},
@@ -477,8 +481,7 @@ TEST(DeliveryChecks, LoudnessRangeLimit)
     };
     const std::string name = "Loudness range (full mix)";
     runRowCases({
-        {"no limit", range(25.0f, 0.0f), kEnglish, name, kInfo, "25.0 LU (Quillon 7.1.4 render)", "not checked",
-         kPass},
+        {"no limit", range(25.0f, 0.0f), kEnglish, name, kInfo, "25.0 LU (Quillon 7.1.4 render)", "not checked", kPass},
         {"a negative limit checks nothing", range(25.0f, -3.0f), kEnglish, name, kInfo,
          "25.0 LU (Quillon 7.1.4 render)", "not checked", kPass},
         {"inside", range(12.0f, 15.0f), kEnglish, name, kPass, "12.0 LU (Quillon 7.1.4 render)", "<= 15.0 LU", kPass},
@@ -542,10 +545,24 @@ TEST(DeliveryChecks, PhaseOppositionCoverage)
     // 250 windows of 0.4 s are the whole of a 100 s programme.
     const Case cases[] = {
         {"no pair: no row", {}, {}, 100.0, kEnglish, false, kPass, "", false},
-        {"a pair without windows is not measured: no row", {pairOf("L", "R", 0, 0.9f)}, {}, 100.0, kEnglish, false,
-         kPass, "", false},
-        {"a measured pair below the threshold", {pairOf("L", "R", 250, 0.3f)}, {}, 100.0, kEnglish, true, kPass,
-         "none measured", false},
+        {"a pair without windows is not measured: no row",
+         {pairOf("L", "R", 0, 0.9f)},
+         {},
+         100.0,
+         kEnglish,
+         false,
+         kPass,
+         "",
+         false},
+        {"a measured pair below the threshold",
+         {pairOf("L", "R", 250, 0.3f)},
+         {},
+         100.0,
+         kEnglish,
+         true,
+         kPass,
+         "none measured",
+         false},
         {"a flagged file pair with two more",
          {pairOf("L", "R", 250, 0.42f), pairOf("Lss", "Rss", 250, 0.35f), pairOf("Lrs", "Rrs", 250, 0.31f)},
          {},
@@ -555,8 +572,15 @@ TEST(DeliveryChecks, PhaseOppositionCoverage)
          kWarn,
          "L / R (file tracks) : 42% of the programme, mono -6.0 dB (+2 other pair(s))",
          false},
-        {"in French", {pairOf("L", "R", 250, 0.42f), pairOf("Lss", "Rss", 250, 0.35f)}, {}, 100.0, kFrench, true,
-         kWarn, "L / R (pistes du fichier) : 42 % du programme, mono -6,0 dB (+1 autre(s) paire(s))", false},
+        {"in French",
+         {pairOf("L", "R", 250, 0.42f), pairOf("Lss", "Rss", 250, 0.35f)},
+         {},
+         100.0,
+         kFrench,
+         true,
+         kWarn,
+         "L / R (pistes du fichier) : 42 % du programme, mono -6,0 dB (+1 autre(s) paire(s))",
+         false},
         {"of two equal pairs the first is named",
          {pairOf("L", "R", 250, 0.5f)},
          {pairOf("Ltf", "Rtf", 250, 0.5f)},
@@ -575,18 +599,60 @@ TEST(DeliveryChecks, PhaseOppositionCoverage)
          kWarn,
          "Ltf / Rtf (Quillon 7.1.4 render) : 60% of the programme, mono -9.2 dB (+1 other pair(s))",
          true},
-        {"coverage counts the windows against the programme", {pairOf("L", "R", 100, 0.9f)}, {}, 100.0, kEnglish,
-         true, kWarn, "L / R (file tracks) : 36% of the programme, mono -6.0 dB", false},
-        {"coverage is at most the whole programme", {pairOf("L", "R", 1000, 1.0f)}, {}, 100.0, kEnglish, true, kWarn,
-         "L / R (file tracks) : 100% of the programme, mono -6.0 dB", false},
-        {"halves round away from zero", {pairOf("L", "R", 250, 0.425f)}, {}, 100.0, kEnglish, true, kWarn,
-         "L / R (file tracks) : 43% of the programme, mono -6.0 dB", false},
-        {"no duration: no coverage", {pairOf("L", "R", 250, 0.9f)}, {}, 0.0, kEnglish, true, kPass, "none measured",
+        {"coverage counts the windows against the programme",
+         {pairOf("L", "R", 100, 0.9f)},
+         {},
+         100.0,
+         kEnglish,
+         true,
+         kWarn,
+         "L / R (file tracks) : 36% of the programme, mono -6.0 dB",
          false},
-        {"a share that is not a number is not measured", {pairOf("L", "R", 250, kNaN)}, {}, 100.0, kEnglish, false,
-         kPass, "", false},
-        {"a mono loss that is not a number shows no value", {pairOf("L", "R", 250, 0.5f, kNaN)}, {}, 100.0, kEnglish,
-         true, kWarn, "L / R (file tracks) : 50% of the programme, mono - dB", false},
+        {"coverage is at most the whole programme",
+         {pairOf("L", "R", 1000, 1.0f)},
+         {},
+         100.0,
+         kEnglish,
+         true,
+         kWarn,
+         "L / R (file tracks) : 100% of the programme, mono -6.0 dB",
+         false},
+        {"halves round away from zero",
+         {pairOf("L", "R", 250, 0.425f)},
+         {},
+         100.0,
+         kEnglish,
+         true,
+         kWarn,
+         "L / R (file tracks) : 43% of the programme, mono -6.0 dB",
+         false},
+        {"no duration: no coverage",
+         {pairOf("L", "R", 250, 0.9f)},
+         {},
+         0.0,
+         kEnglish,
+         true,
+         kPass,
+         "none measured",
+         false},
+        {"a share that is not a number is not measured",
+         {pairOf("L", "R", 250, kNaN)},
+         {},
+         100.0,
+         kEnglish,
+         false,
+         kPass,
+         "",
+         false},
+        {"a mono loss that is not a number shows no value",
+         {pairOf("L", "R", 250, 0.5f, kNaN)},
+         {},
+         100.0,
+         kEnglish,
+         true,
+         kWarn,
+         "L / R (file tracks) : 50% of the programme, mono - dB",
+         false},
     };
     for (const auto& test : cases)
     {
@@ -627,8 +693,9 @@ TEST(DeliveryChecks, UnreadableAudioIsOneFailingRow)
     const Case cases[] = {
         {"", kEnglish, {kFail, "Audio analysis", "unreadable", "readable BW64 audio", false, kFile}},
         {"", kFrench, {kFail, "Analyse audio", "illisible", "audio BW64 lisible", false, kFile}},
-        {"cannot open audio", kEnglish, {kFail, "Audio analysis", "cannot open audio", "readable BW64 audio", false,
-                                         kFile}},
+        {"cannot open audio",
+         kEnglish,
+         {kFail, "Audio analysis", "cannot open audio", "readable BW64 audio", false, kFile}},
     };
     for (const auto& test : cases)
     {
