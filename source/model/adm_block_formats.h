@@ -86,11 +86,13 @@ struct ObjectsBlock : BlockFormat
     std::optional<bool> cartesian;
     Position position;
     /** Rendering parameters, as given: `diffuse` (0 to 1), the `channelLock` flag, the `objectDivergence` value,
-        the `headLocked` flag, and whether any position carries a `screenEdgeLock` attribute. */
+        the `headLocked` flag, whether any position carries a `screenEdgeLock` attribute, and whether the block
+        carries a `zoneExclusion` element (its zones are not read). */
     std::optional<float> diffuse;
     std::optional<bool> channelLock;
     std::optional<float> objectDivergence;
     std::optional<bool> headLocked;
     bool screenEdgeLock = false;
+    bool zoneExclusion = false;
 };
 } // namespace adm

@@ -417,6 +417,8 @@ class Reader
                 block.objectDivergence = readFloat(textOf(child), "objectDivergence", where);
             else if (is(name, "headLocked"))
                 block.headLocked = xml::readFlag(textOf(child), "headLocked", where);
+            else if (is(name, "zoneExclusion"))
+                block.zoneExclusion = true;
         }
         block.position = position.position();
         block.screenEdgeLock = position.hasScreenEdgeLock();

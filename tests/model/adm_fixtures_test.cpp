@@ -189,6 +189,18 @@ TEST(AdmFixtures, KitchenSinkHoldsWhatItDescribes)
     EXPECT_EQ(block.gain, (adm::Gain{0.8, adm::GainUnit::linear}));
     EXPECT_EQ(block.width, 0.05f);
     EXPECT_DOUBLE_EQ(block.duration->seconds(), 1.0);
+
+    // The dialogue's blocks exclude two zones; the second dialogue's blocks are diffuse and exclude none.
+    for (const auto& b : dialogue->objectsBlocks)
+        EXPECT_TRUE(b.zoneExclusion) << b.id.text();
+    const auto* second = document->find<adm::AudioChannelFormat>("AC_00031002");
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->objectsBlocks.size(), 3u);
+    for (const auto& b : second->objectsBlocks)
+    {
+        EXPECT_FALSE(b.zoneExclusion) << b.id.text();
+        EXPECT_GT(b.diffuse.value_or(0.0f), 0.0f) << b.id.text();
+    }
 }
 
 TEST(AdmFixtures, ObjectsBlockFixtureGivesEveryField)

@@ -183,6 +183,7 @@ TEST(AdmParser, ReadsObjectsBlocks)
             <position coordinate="azimuth">-22.5</position><position coordinate="elevation">+10</position>
             <gain gainUnit="dB">-6</gain><width>30</width><height>15.5</height><depth>0.25</depth>
             <jumpPosition interpolationLength="0.05">1</jumpPosition>
+            <zoneExclusion><zone minX="-1" maxX="-0.7" minY="-1" maxY="1" minZ="-1" maxZ="1">Left</zone></zoneExclusion>
           </audioBlockFormat>
           <audioBlockFormat audioBlockFormatID="AB_00031001_00000002" rtime="00:00:00.50000">
             <cartesian>1</cartesian>
@@ -219,6 +220,8 @@ TEST(AdmParser, ReadsObjectsBlocks)
     EXPECT_EQ(blocks[0].jumpPosition, true);
     EXPECT_EQ(blocks[0].interpolationLength, 0.05);
     EXPECT_FALSE(blocks[0].cartesian);
+    EXPECT_TRUE(blocks[0].zoneExclusion);
+    EXPECT_FALSE(blocks[1].zoneExclusion);
 
     EXPECT_FALSE(blocks[1].duration);
     EXPECT_EQ(blocks[1].cartesian, true);
@@ -556,7 +559,7 @@ std::string modelText(const adm::Document& document)
             optional(b.channelLock);
             optional(b.objectDivergence);
             optional(b.headLocked);
-            out << b.screenEdgeLock;
+            out << b.screenEdgeLock << b.zoneExclusion;
         }
         for (const auto& b : e.directSpeakersBlocks)
         {
@@ -692,6 +695,8 @@ std::string everyKindOfElement()
             <gain>0.5</gain><width>20</width><height>5</height><depth>0.1</depth>
             <jumpPosition interpolationLength="0.05">1</jumpPosition><diffuse>0.25</diffuse>
             <channelLock>1</channelLock><objectDivergence>0.3</objectDivergence><headLocked>0</headLocked>
+            <zoneExclusion><zone minElevation="-90" maxElevation="-45" minAzimuth="-180" maxAzimuth="-90">Low</zone>
+            </zoneExclusion>
           </audioBlockFormat>
           <audioBlockFormat audioBlockFormatID="AB_00031001_00000002" rtime="00:00:00.50000">
             <cartesian>1</cartesian><position coordinate="X">-0.5</position><position coordinate="Y">1</position>
