@@ -19,31 +19,6 @@ std::vector<std::uint8_t> bytesOf(const std::string& text)
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-/** A downmix segment payload of `size` bytes whose mode byte (152, when there is one) is `modeByte`. */
-std::string downmixSegment(std::size_t size, std::uint8_t modeByte)
-{
-    std::string payload(size, '\x55');
-    if (size > 152)
-        payload[152] = static_cast<char>(modeByte);
-    return payload;
-}
-
-const std::string syncWord("\xBD\x6F\x72\xF8", 4);
-
-/** A render-mode segment payload: sync word, entry count, filler up to 142 + count, then the mode bytes, and
-    padded (or cut) to `size` bytes. */
-std::string renderModeSegment(std::uint16_t count, const std::string& modeBytes, std::size_t size,
-                              const std::string& sync = syncWord)
-{
-    std::string payload = sync;
-    payload += static_cast<char>(count & 0xFF);
-    payload += static_cast<char>(count >> 8);
-    payload.resize(142 + count, '\x11');
-    payload += modeBytes;
-    payload.resize(size, '\x00');
-    return payload;
-}
-
 /** A `dbmd` payload whose first segment (id 1) declares `declared` bytes though it holds 8, followed by `rest`. */
 std::string withOverrunningFirstSegment(std::uint16_t declared, const std::vector<DbmdSegmentSpec>& rest)
 {

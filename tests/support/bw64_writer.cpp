@@ -148,6 +148,28 @@ std::string dbmdPayload(const std::vector<DbmdSegmentSpec>& segments, std::uint3
     return out;
 }
 
+std::string downmixSegment(std::size_t size, std::uint8_t modeByte)
+{
+    std::string payload(size, '\x55');
+    if (size > 152)
+        payload[152] = static_cast<char>(modeByte);
+    return payload;
+}
+
+const std::string renderModeSyncWord("\xBD\x6F\x72\xF8", 4);
+
+std::string renderModeSegment(std::uint16_t count, const std::string& modeBytes, std::size_t size,
+                              const std::string& sync)
+{
+    std::string payload = sync;
+    payload += static_cast<char>(count & 0xFF);
+    payload += static_cast<char>(count >> 8);
+    payload.resize(142 + count, '\x11');
+    payload += modeBytes;
+    payload.resize(size, '\x00');
+    return payload;
+}
+
 WaveFileBuilder::WaveFileBuilder(WaveForm form)
     : formId_(form == WaveForm::riff   ? "RIFF"
               : form == WaveForm::rf64 ? "RF64"

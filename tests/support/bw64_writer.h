@@ -2,6 +2,7 @@
 
 #include "support/temporary_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -124,6 +125,18 @@ struct DbmdSegmentSpec
 /** A `dbmd` payload: a four-byte version, the segments (id, uint16 size, payload, one trailing byte) and the
     ending id 0. */
 std::string dbmdPayload(const std::vector<DbmdSegmentSpec>& segments, std::uint32_t version = 0x01000000);
+
+/** A downmix segment payload (segment id 9) of `size` bytes whose mode byte (152, when there is one) is
+    `modeByte`. */
+std::string downmixSegment(std::size_t size, std::uint8_t modeByte);
+
+/** The sync word that opens a headphone render-mode segment payload, as stored. */
+extern const std::string renderModeSyncWord;
+
+/** A headphone render-mode segment payload (segment id 10): sync word, entry count, filler up to 142 + count,
+    then the mode bytes, and padded (or cut) to `size` bytes. */
+std::string renderModeSegment(std::uint16_t count, const std::string& modeBytes, std::size_t size,
+                              const std::string& sync = renderModeSyncWord);
 
 /** Lays out a WAVE file from a list of chunks. */
 class WaveFileBuilder
