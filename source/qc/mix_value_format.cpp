@@ -12,7 +12,7 @@ constexpr float kNoValue = -999.0f;
 
 std::string oneDecimal(double x, bool comma)
 {
-    return comma ? formatDecimalComma(x, 1) : formatDecimal(x, 1);
+    return formatFigure(x, 1, comma);
 }
 
 // A whole number ("%.0f": halves to even), without the "-0" of a small negative value.
@@ -29,6 +29,11 @@ std::string percentText(double share, bool comma)
     return oneDecimal(share * 100.0, comma) + " %";
 }
 } // namespace
+
+std::string formatFigure(double x, int decimals, bool comma)
+{
+    return comma ? formatDecimalComma(x, decimals) : formatDecimal(x, decimals);
+}
 
 std::string formatReading(float x, bool french)
 {

@@ -13,6 +13,9 @@ namespace quillon
 // french / comma flags) is the same figure with every '.' turned into ',', applied to the number before the
 // unit is appended. Levels at or below -999 are no value. None depends on the process locale.
 
+/** x with that many decimals ("%.*f"), with a decimal comma when comma is set: the figures of every text. */
+std::string formatFigure(double x, int decimals, bool comma);
+
 /** A reading with one decimal ("-23.0"), or "-" when x is at or below -999 (tested before rounding). */
 std::string formatReading(float x, bool french);
 
