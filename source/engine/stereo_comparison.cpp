@@ -16,6 +16,7 @@ constexpr double maxOffsetSeconds = 15.0;
 // The ceiling of the level-matched A/B, dBTP.
 constexpr float abCeilingDbtp = -1.0f;
 constexpr int loudnessBlockFrames = 4096;
+constexpr int spectralBlockFrames = 65536;
 
 /** Builds the render's measurement block by block. */
 class FoldDownAccumulator
@@ -32,9 +33,11 @@ class FoldDownAccumulator
         if (!prepared)
         {
             meter.prepare(measurement.sampleRate, channelWeights);
+            spectrum.prepare(measurement.sampleRate);
             prepared = true;
         }
         meter.processPlanar(channels, used, frames);
+        spectrum.process(channels, used, frames);
         const auto decimation = std::max<std::int32_t>(1, measurement.monoSumDecimation);
         for (int f = 0; f < frames; ++f)
         {
@@ -54,11 +57,13 @@ class FoldDownAccumulator
     }
 
     LoudnessResults results() const { return prepared ? meter.getResults() : LoudnessResults{}; }
+    SpectralFrames takeFrames() { return prepared ? spectrum.takeFrames() : SpectralFrames{}; }
 
   private:
     FoldDownMeasurement& measurement;
     std::vector<float> channelWeights;
     LoudnessMeter meter;
+    SpectralAnalyser spectrum;
     bool prepared = false;
     double sum = 0.0;
     std::int32_t count = 0;
@@ -82,7 +87,10 @@ FoldDownMeasurement renderStereoFoldDown(const std::string& path, const AudioAna
             { accumulator.take(channels, channelCount, frames); },
             progress, measurement.error, soloMute);
         if (measurement.ok)
+        {
             measurement.loudness = accumulator.results();
+            measurement.frames = accumulator.takeFrames();
+        }
     }
     catch (const std::exception& e)
     {
@@ -163,6 +171,22 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
                                               comparison.stereoLoudness.integrated,
                                               comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak,
                                               abCeilingDbtp, 0.0f);
+
+    // What one version carries and the other does not, compared where they play the same material.
+    if (comparison.alignment.found && !measurement.frames.bandLowHz.empty() && measurement.frames.frameCount() > 0)
+    {
+        SpectralAnalyser analyser;
+        analyser.prepare(track.sampleRate);
+        for (std::size_t offset = 0; offset < n; offset += spectralBlockFrames)
+        {
+            const auto frames = static_cast<int>(std::min<std::size_t>(spectralBlockFrames, n - offset));
+            const float* channels[] = {track.left.data() + offset, track.right.data() + offset};
+            analyser.process(channels, 2, frames);
+        }
+        comparison.spectralNotes = spectralDifferenceNotes(measurement.frames, analyser.takeFrames(),
+                                                           comparison.alignment.offsetSeconds, SpectralNoteParams{});
+        comparison.spectralCompared = true;
+    }
     comparison.ok = true;
     return comparison;
 }

@@ -11,6 +11,8 @@
 #include "engine/loudness_meter.h"
 #include "engine/solo_mute_state.h"
 #include "engine/speaker_layouts.h"
+#include "engine/spectral_analyser.h"
+#include "engine/spectral_notes.h"
 #include "engine/stereo_track.h"
 
 namespace quillon
@@ -48,6 +50,8 @@ struct StereoComparison
     LoudnessResults renderLoudness;        ///< of the immersive render
     OffsetDriftEstimate alignment;         ///< time offset and drift
     LevelMatch levelMatch;                 ///< A/B gains (A the immersive render, B the stereo version)
+    bool spectralCompared = false;         ///< the spectral notes were computed
+    std::vector<SpectralNote> spectralNotes; ///< passages where one version carries clearly more, at most six
 };
 
 /** What the comparison keeps of the immersive render of the output in use: its loudness and the signal its
@@ -61,6 +65,7 @@ struct FoldDownMeasurement
     LoudnessResults loudness;            ///< of the render, with the output's BS.1770 weights
     std::vector<float> monoSum;          ///< mean of the positively weighted channels' sum over each decimation
     std::int32_t monoSumDecimation = 4;  ///< render frames per `monoSum` value
+    SpectralFrames frames;               ///< band levels of the render
 };
 
 /** What the processor holds of the stereo version: the track (also given to the playback engine), the last
@@ -76,7 +81,8 @@ struct StereoComparisonState
 };
 
 /** Renders the file to the output (through `renderFile`, the job's progress cancelling) and measures the
-    render while it streams: loudness with the output's weights and the mono sum decimated by 4. Never throws:
+    render while it streams: loudness with the output's weights, band levels and the mono sum decimated by 4.
+    Never throws:
     a failure comes back as `ok` false with its text. */
 FoldDownMeasurement renderStereoFoldDown(const std::string& path, const AudioAnalysis& analysis,
                                          const std::shared_ptr<const SpatialAnalysis>& spatialAnalysis,
@@ -85,7 +91,8 @@ FoldDownMeasurement renderStereoFoldDown(const std::string& path, const AudioAna
                                          const SoloMuteState* soloMute = nullptr);
 
 /** Measures the stereo version and compares it with the measured render: durations, loudness, time offset and
-    drift, and the level match under a -1 dBTP ceiling. Not `ok` ("empty stereo file", or the render's error)
+    drift, the level match under a -1 dBTP ceiling and, once aligned, the passages where one version carries
+    clearly more than the other. Not `ok` ("empty stereo file", or the render's error)
     when either side has nothing to compare. Never throws (a standard exception's text becomes `error`). */
 StereoComparison buildStereoComparison(const StereoTrack& track, const FoldDownMeasurement& measurement,
                                        double immersiveDurationSeconds);

@@ -26,8 +26,14 @@ constexpr double sameRateToleranceHz = 0.5;
 // The Q of the four sections of an eighth-order Butterworth low-pass.
 constexpr std::array<double, 4> butterworthQ = {0.5098, 0.6013, 0.9, 2.5629};
 
-// Interpolator outputs made per call; bounds the scratch buffer.
-constexpr int outputChunk = 8192;
+// Input samples per channel read before each resampling round.
+constexpr int roundBlocks = 8;
+
+// Interpolator outputs per task of a resampling round.
+constexpr std::int64_t segmentOutputs = 65536;
+
+// The input samples JUCE's windowed-sinc interpolator holds: 100 zero crossings on each side.
+constexpr int interpolatorHistory = 200;
 
 /** Carries out a failure: the loader reports its text and returns null. */
 struct LoadFailure
@@ -35,11 +41,27 @@ struct LoadFailure
     std::string text;
 };
 
+class ChannelResampler;
+
+/** A run of consecutive outputs of one channel that a task makes on its own: where the interpolator stands
+    before the first of them (the input consumed and its sub-sample position). */
+struct Segment
+{
+    const ChannelResampler* channel = nullptr;
+    std::int64_t input = 0;    ///< index in the pending input of the next sample to consume
+    double position = 1.0;     ///< the interpolator's sub-sample position before the first output
+    std::int64_t first = 0;    ///< index of the first output in the whole stream (the delay included)
+    std::int64_t count = 0;    ///< outputs of the run
+};
+
 /** One channel on its way from the file rate to the target rate: the low-pass sections (when the file rate
-    is higher), JUCE's windowed-sinc interpolator, and the filtered input it has not consumed yet. Fed block
-    by block, it makes the same samples as one pass over the whole channel padded with zeros: the filters and
-    the interpolator keep their state between blocks, and the zeros after the end of the file are fed through
-    the same chain. */
+    is higher), then JUCE's windowed-sinc interpolator with its delay cut off.
+
+    Fed in order, it makes the same samples as one pass over the whole channel padded with zeros: the filters
+    keep their state from block to block, the zeros after the end of the file go through the same chain, and
+    the interpolator's walk over its input is followed exactly (one sample taken whenever its position reaches
+    1), so that a run of outputs can be made by a fresh interpolator given the 200 input samples before the run
+    and the position there. The runs of a round are independent and share out over threads. */
 class ChannelResampler
 {
   public:
@@ -54,48 +76,39 @@ class ChannelResampler
             for (std::size_t i = 0; i < sections.size(); ++i)
                 sections[i].setCoefficients(juce::IIRCoefficients::makeLowPass(fileRate, 0.45 * targetRate,
                                                                                butterworthQ[i]));
-        interpolator.reset();
-        scratch.resize(outputChunk);
-        output.reserve(static_cast<std::size_t>(outLength));
+        // The interpolator starts with silence in its history.
+        pending.assign(interpolatorHistory, 0.0f);
+        consumed = interpolatorHistory;
+        output.resize(static_cast<std::size_t>(outLength));
     }
 
-    /** Takes the next n input samples of the channel and makes every output sample they allow. */
-    void push(const float* samples, int n)
+    /** Takes the next n input samples of the channel (null: silence). */
+    void append(const float* samples, int n)
     {
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(consumed));
-        consumed = 0;
         const auto at = pending.size();
-        pending.insert(pending.end(), samples, samples + n);
+        if (samples != nullptr)
+            pending.insert(pending.end(), samples, samples + n);
+        else
+            pending.resize(at + static_cast<std::size_t>(n), 0.0f);
         if (lowPass)
             for (auto& section : sections)
                 section.processSamples(pending.data() + at, n);
-        produce();
     }
 
-    /** Feeds silence after the end of the file until every output sample is made. */
-    void finish()
-    {
-        const std::vector<float> silence(blockSamples, 0.0f);
-        while (made < total)
-            push(silence.data(), blockSamples);
-    }
+    bool finished() const { return made >= total; }
 
-  private:
-    void produce()
+    /** Splits every output the pending input allows into runs, and moves past them. */
+    void plan(std::vector<Segment>& segments)
     {
+        const auto available = static_cast<std::int64_t>(pending.size());
         while (made < total)
         {
-            // Counts how many outputs the pending input allows, following the interpolator's own walk over
-            // its input (one sample taken whenever the position reaches 1), so it never reads past the end.
-            const auto available = static_cast<std::int64_t>(pending.size() - consumed);
-            const auto wanted = static_cast<int>(std::min<std::int64_t>(outputChunk, total - made));
-            double position = subSamplePosition;
-            std::int64_t used = 0;
-            int count = 0;
-            while (count < wanted)
+            Segment segment{this, consumed, position, made, 0};
+            const auto wanted = std::min(segmentOutputs, total - made);
+            while (segment.count < wanted)
             {
                 double next = position;
-                std::int64_t take = used;
+                std::int64_t take = consumed;
                 while (next >= 1.0)
                 {
                     next -= 1.0;
@@ -104,34 +117,69 @@ class ChannelResampler
                 if (take > available)
                     break;
                 position = next + ratio;
-                used = take;
-                ++count;
+                consumed = take;
+                ++segment.count;
             }
-            if (count == 0)
-                return;
-            interpolator.process(ratio, pending.data() + consumed, scratch.data(), count);
-            subSamplePosition = position;
-            consumed += static_cast<std::size_t>(used);
-            // The first `latency` outputs are the interpolator's delay.
-            const auto skip = static_cast<int>(std::clamp<std::int64_t>(latency - made, 0, count));
-            output.insert(output.end(), scratch.begin() + skip, scratch.begin() + count);
-            made += count;
+            if (segment.count == 0)
+                break;
+            made += segment.count;
+            segments.push_back(segment);
+            if (segment.count < wanted)
+                break;
         }
     }
 
+    /** Makes the outputs of one run; runs of one round write disjoint outputs and only read the input. */
+    void run(const Segment& segment) const
+    {
+        juce::WindowedSincInterpolator interpolator;
+        // The history the interpolator had before the run: its 200 last input samples, then the position.
+        std::array<float, 1> scratch{};
+        const float* history = pending.data() + segment.input - interpolatorHistory;
+        for (int i = 0; i + 1 < interpolatorHistory; ++i)
+            interpolator.process(1.0, history + i, scratch.data(), 1);
+        interpolator.process(segment.position, history + interpolatorHistory - 1, scratch.data(), 1);
+
+        std::vector<float> samples(static_cast<std::size_t>(segment.count));
+        interpolator.process(ratio, pending.data() + segment.input, samples.data(), static_cast<int>(segment.count));
+        // The first `latency` outputs are the interpolator's delay.
+        const auto skip = std::clamp<std::int64_t>(latency - segment.first, 0, segment.count);
+        std::copy(samples.begin() + skip, samples.end(),
+                  output.begin() + static_cast<std::ptrdiff_t>(segment.first + skip - latency));
+    }
+
+    /** After a round: forgets the input consumed, but for the history the next run starts from. */
+    void commit()
+    {
+        const auto drop = consumed - interpolatorHistory;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(drop));
+        consumed = interpolatorHistory;
+    }
+
+  private:
     double ratio;
     long latency;
     std::int64_t total;
     std::vector<float>& output;
     bool lowPass = false;
     std::array<juce::IIRFilter, 4> sections;
-    juce::WindowedSincInterpolator interpolator;
-    double subSamplePosition = 1.0; // the interpolator's position, which it keeps to itself
     std::vector<float> pending;
-    std::size_t consumed = 0;
-    std::int64_t made = 0;
-    std::vector<float> scratch;
+    std::int64_t consumed = 0;  // index in pending of the next input sample to take
+    double position = 1.0;      // the interpolator's sub-sample position, which it keeps to itself
+    std::int64_t made = 0;      // outputs planned, the delay included
 };
+
+/** Runs the planned runs of every channel over the workers. */
+void resampleRound(std::vector<std::unique_ptr<ChannelResampler>>& channels, ParallelTasks& workers)
+{
+    std::vector<Segment> segments;
+    for (auto& channel : channels)
+        channel->plan(segments);
+    workers.start(segments.size(), [&](std::size_t i) { segments[i].channel->run(segments[i]); });
+    workers.finish();
+    for (auto& channel : channels)
+        channel->commit();
+}
 
 std::string outOfBudgetText(double targetRate)
 {
@@ -192,13 +240,13 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
             track->right.reserve(static_cast<std::size_t>(length));
     }
 
-    // The two channels of a block are filtered and resampled side by side.
+    // The runs of interpolation share out over the machine's cores.
     std::unique_ptr<ParallelTasks> workers;
-    if (resamplers.size() > 1)
+    if (resample)
     {
         try
         {
-            workers = std::make_unique<ParallelTasks>(1);
+            workers = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
         }
         catch (const std::system_error&)
         {
@@ -207,6 +255,7 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
     }
 
     juce::AudioBuffer<float> buffer(channels, blockSamples);
+    int blocksRead = 0;
     for (std::int64_t offset = 0; offset < length; offset += blockSamples)
     {
         const auto n = static_cast<int>(std::min<std::int64_t>(blockSamples, length - offset));
@@ -214,14 +263,10 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
             throw LoadFailure{"read error"};
         if (resample)
         {
-            if (workers != nullptr)
-            {
-                workers->start(resamplers.size(), [&](std::size_t c)
-                               { resamplers[c]->push(buffer.getReadPointer(static_cast<int>(c)), n); });
-                workers->finish();
-            }
-            else
-                resamplers[0]->push(buffer.getReadPointer(0), n);
+            for (std::size_t c = 0; c < resamplers.size(); ++c)
+                resamplers[c]->append(buffer.getReadPointer(static_cast<int>(c)), n);
+            if (++blocksRead % roundBlocks == 0)
+                resampleRound(resamplers, *workers);
         }
         else
         {
@@ -232,8 +277,13 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
         if (progress && !progress(static_cast<float>(static_cast<double>(offset + n) / static_cast<double>(length))))
             throw LoadFailure{"cancelled"};
     }
-    for (auto& resampler : resamplers)
-        resampler->finish();
+    // Silence after the end of the file until the last output sample is made.
+    while (resample && !resamplers.front()->finished())
+    {
+        for (auto& resampler : resamplers)
+            resampler->append(nullptr, blockSamples);
+        resampleRound(resamplers, *workers);
+    }
 
     if (carried == 1)
         track->right = track->left;

@@ -65,6 +65,11 @@ FoldDownMeasurement measurementOf(const std::vector<float>& mono)
     m.sampleRate = 48000.0;
     m.loudness = measureStereoLoudness(asStereo);
     m.monoSum = decimatedMonoSum(asStereo, m.monoSumDecimation);
+    SpectralAnalyser analyser;
+    analyser.prepare(48000.0);
+    const float* channels[] = {mono.data(), mono.data()};
+    analyser.process(channels, 2, static_cast<int>(mono.size()));
+    m.frames = analyser.takeFrames();
     return m;
 }
 
@@ -158,6 +163,38 @@ TEST(StereoComparison, SilentRenderAlignsNothing)
     EXPECT_EQ(comparison.alignment.offsetSeconds, 0.0);
     EXPECT_EQ(comparison.renderLoudness.integrated, -1000.0f);
     EXPECT_EQ(comparison.levelMatch, LevelMatch{}) << "a missing loudness matches nothing";
+    EXPECT_FALSE(comparison.spectralCompared) << "no alignment, no spectral comparison";
+    EXPECT_TRUE(comparison.spectralNotes.empty());
+}
+
+TEST(StereoComparison, ContentInOneVersionOnlyIsNoted)
+{
+    // An element of two tones (1 and 1.4 kHz, two adjacent bands) plays from 10 s to 18 s in the stereo version
+    // only, which is 120 ms late: one note on the stereo side, placed in the render's time.
+    const auto render = programme(40.0);
+    std::vector<float> stereo(5760, 0.0f);
+    stereo.insert(stereo.end(), render.begin(), render.end());
+    for (std::size_t i = 480000; i < 864000; ++i)
+    {
+        const double t = static_cast<double>(i) / 48000.0;
+        stereo[i + 5760] += static_cast<float>(0.05 * (std::sin(2.0 * M_PI * 1000.0 * t) + std::sin(2.0 * M_PI * 1400.0 * t)));
+    }
+    const auto comparison = buildStereoComparison(trackOf(stereo, stereo), measurementOf(render), 40.0);
+    ASSERT_TRUE(comparison.ok);
+    ASSERT_TRUE(comparison.alignment.found);
+    EXPECT_TRUE(comparison.spectralCompared);
+    ASSERT_EQ(comparison.spectralNotes.size(), 1u);
+    const auto& note = comparison.spectralNotes.front();
+    EXPECT_TRUE(note.stereoHasMore);
+    EXPECT_NEAR(note.startSeconds, 10.0, 1.0);
+    EXPECT_NEAR(note.endSeconds, 18.0, 1.0);
+    EXPECT_LE(note.lowHz, 1000.0f);
+    EXPECT_GE(note.highHz, 1400.0f);
+
+    // The same material on both sides: compared, nothing noted.
+    const auto same = buildStereoComparison(trackOf(render, render), measurementOf(render), 40.0);
+    EXPECT_TRUE(same.spectralCompared);
+    EXPECT_TRUE(same.spectralNotes.empty());
 }
 
 TEST(StereoComparison, LevelMatchLowersTheLouderAndKeepsTheCeiling)

@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         RateCase{"within_half_hertz_kept", "aiff", 48000.0, 48000.3, 2, 70000, 70000, false},
         RateCase{"half_hertz_away_resampled", "aiff", 48000.0, 48000.5, 2, 70000, 70000, true},
         RateCase{"96k_to_48k_several_blocks", "wav", 96000.0, 48000.0, 2, 230001, 115000, true},
+        // Over one round of eight blocks, in runs of 65536 outputs shared among threads.
+        RateCase{"mono_44k1_to_48k_several_rounds", "wav", 44100.0, 48000.0, 1, 600000, 653061, true},
         RateCase{"flac_44k1_to_48k", "flac", 44100.0, 48000.0, 2, 150000, 163265, true},
         RateCase{"same_rate_stereo", "wav", 48000.0, 48000.0, 2, 65537, 65537, false}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -307,7 +309,7 @@ TEST(StereoLoader, UnreadableFilesAreRefused)
 
 TEST(StereoLoader, FortyMinutesAt192kForA48kProgrammeHoldOnlyTheResult)
 {
-    // Converted block by block: the heap holds the 48 kHz result and a few blocks, not the file at 192 kHz.
+    // Converted round by round: the heap holds the 48 kHz result and a few blocks, not the file at 192 kHz.
     // (A shorter file shows it; the proportion is what matters.)
     TemporaryFile file(".wav");
     const std::uint64_t frames = 192000ull * 20;
@@ -320,7 +322,9 @@ TEST(StereoLoader, FortyMinutesAt192kForA48kProgrammeHoldOnlyTheResult)
     ASSERT_NE(track, nullptr) << error;
     EXPECT_EQ(track->left.size(), frames / 4);
     const double resultBytes = 2.0 * static_cast<double>(track->left.size()) * sizeof(float);
-    EXPECT_LT(static_cast<double>(counts.peak - before), resultBytes + 4.0 * 1024 * 1024);
+    // Beyond the result: the input of one resampling round per channel (half a million samples) and the
+    // workers' runs.
+    EXPECT_LT(static_cast<double>(counts.peak - before), resultBytes + 16.0 * 1024 * 1024);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
