@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <system_error>
 
 #include "engine/channel_weights.h"
 #include "engine/offline_render.h"
+#include "engine/parallel_tasks.h"
 #include "engine/stereo_alignment.h"
 
 namespace quillon
@@ -69,6 +72,58 @@ class FoldDownAccumulator
     std::int32_t count = 0;
 };
 } // namespace
+
+SpectralFrames stereoSpectralFrames(const StereoTrack& track)
+{
+    // A frame depends only on the last frameLength samples when it completes, so each run of frames can be
+    // analysed on its own from the hop where its first frame starts: the frames of every run, in order, are
+    // the frames of one pass.
+    const auto n = static_cast<std::int64_t>(std::min(track.left.size(), track.right.size()));
+    constexpr std::int64_t frameLength = SpectralAnalyser::frameLength;
+    constexpr std::int64_t hop = SpectralAnalyser::hopLength;
+    // Frame j completes once frameLength + hop (j + 1) - 1 samples were seen.
+    const auto frameEnd = [&](std::int64_t j) { return frameLength + hop * (j + 1) - 1; };
+    const auto frameCount = n >= frameEnd(0) ? (n - frameEnd(0)) / hop + 1 : 0;
+
+    std::size_t workers = 0;
+    std::unique_ptr<ParallelTasks> pool;
+    try
+    {
+        pool = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
+        workers = ParallelTasks::defaultWorkers();
+    }
+    catch (const std::system_error&)
+    {
+        pool = std::make_unique<ParallelTasks>(0);
+    }
+    const auto runs = static_cast<std::int64_t>(std::max<std::size_t>(1, 2 * (workers + 1)));
+    const auto perRun = std::max<std::int64_t>(1, (frameCount + runs - 1) / runs);
+    const auto runCount = std::max<std::int64_t>(1, (frameCount + perRun - 1) / perRun);
+    std::vector<SpectralFrames> parts(static_cast<std::size_t>(runCount));
+    pool->start(parts.size(),
+                [&](std::size_t r)
+                {
+                    const auto first = static_cast<std::int64_t>(r) * perRun;
+                    const auto last = std::min(frameCount, first + perRun); // one past the run's last frame
+                    SpectralAnalyser analyser;
+                    analyser.prepare(track.sampleRate);
+                    const auto begin = hop * first;
+                    const auto end = last > first ? frameEnd(last - 1) : 0;
+                    for (auto offset = begin; offset < end; offset += spectralBlockFrames)
+                    {
+                        const auto frames = static_cast<int>(std::min<std::int64_t>(spectralBlockFrames, end - offset));
+                        const float* channels[] = {track.left.data() + offset, track.right.data() + offset};
+                        analyser.process(channels, 2, frames);
+                    }
+                    parts[r] = analyser.takeFrames();
+                });
+    pool->finish();
+
+    SpectralFrames frames = std::move(parts.front());
+    for (std::size_t r = 1; r < parts.size(); ++r)
+        frames.levels.insert(frames.levels.end(), parts[r].levels.begin(), parts[r].levels.end());
+    return frames;
+}
 
 FoldDownMeasurement renderStereoFoldDown(const std::string& path, const AudioAnalysis& analysis,
                                          const std::shared_ptr<const SpatialAnalysis>& spatialAnalysis,
@@ -175,15 +230,7 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
     // What one version carries and the other does not, compared where they play the same material.
     if (comparison.alignment.found && !measurement.frames.bandLowHz.empty() && measurement.frames.frameCount() > 0)
     {
-        SpectralAnalyser analyser;
-        analyser.prepare(track.sampleRate);
-        for (std::size_t offset = 0; offset < n; offset += spectralBlockFrames)
-        {
-            const auto frames = static_cast<int>(std::min<std::size_t>(spectralBlockFrames, n - offset));
-            const float* channels[] = {track.left.data() + offset, track.right.data() + offset};
-            analyser.process(channels, 2, frames);
-        }
-        comparison.spectralNotes = spectralDifferenceNotes(measurement.frames, analyser.takeFrames(),
+        comparison.spectralNotes = spectralDifferenceNotes(measurement.frames, stereoSpectralFrames(track),
                                                            comparison.alignment.offsetSeconds, SpectralNoteParams{});
         comparison.spectralCompared = true;
     }

@@ -100,6 +100,10 @@ StereoComparison buildStereoComparison(const StereoTrack& track, const FoldDownM
 /** The BS.1770 readings of the stereo version, both channels weighing 1. */
 LoudnessResults measureStereoLoudness(const StereoTrack& track);
 
+/** The band levels of the stereo version (both channels), as one SpectralAnalyser pass over it gives them;
+    runs of frames are analysed side by side on the machine's cores. */
+SpectralFrames stereoSpectralFrames(const StereoTrack& track);
+
 /** The stereo version as the render's mono sum is made: left + right averaged over each run of `decimation`
     samples (at least 1); a last incomplete run is dropped. */
 std::vector<float> decimatedMonoSum(const StereoTrack& track, std::int32_t decimation);

@@ -227,8 +227,94 @@ void addOffsetObservation(MixAnalysisReport& items, const StereoComparison& c)
              "image d'action)."};
 }
 
-void addContentObservations(MixAnalysisReport&, const StereoComparison&)
+void addContentObservations(MixAnalysisReport& items, const StereoComparison& c)
 {
+    if (!c.spectralCompared)
+        return;
+    // The thresholds the notes were found with, as the texts quote them.
+    const SpectralNoteParams params;
+    const auto difference = formatDecimal(params.minDifferenceDb, 0);
+    const auto duration = formatDecimal(params.minDurationSeconds, 0);
+
+    for (const bool stereoHasMore : {true, false})
+    {
+        std::vector<SpectralNote> notes;
+        for (const auto& note : c.spectralNotes)
+            if (note.stereoHasMore == stereoHasMore)
+                notes.push_back(note);
+        if (notes.empty())
+            continue;
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const SpectralNote& a, const SpectralNote& b) { return a.startSeconds < b.startSeconds; });
+
+        const auto passages = [&](bool french)
+        {
+            std::string text;
+            for (const auto& note : notes)
+            {
+                if (!text.empty())
+                    text += french ? " ; " : "; ";
+                text += formatMinutesSeconds(note.startSeconds) + " - " + formatMinutesSeconds(note.endSeconds) + ", "
+                        + formatFrequency(note.lowHz, french) + " - " + formatFrequency(note.highHz, french) + ", +"
+                        + decimals(note.meanDb, 1, french) + " dB";
+            }
+            return text;
+        };
+        const auto count = std::to_string(notes.size());
+        const auto from = formatMinutesSeconds(notes.front().startSeconds);
+        auto& o = stereoHasMore
+                      ? addObservation(items, "stereo.missing", MixSection::PointsOfAttention, ObservationSeverity::Check,
+                                       MeasurementKind::Estimated,
+                                       {"The stereo version contains clearly more than the ADM in " + count
+                                            + " passage(s), from " + from + ": an element may be missing from the ADM.",
+                                        "La version stéréo contient nettement plus que l'ADM dans " + count
+                                            + " passage(s), dès " + from + " : un élément manque peut-être dans l'ADM."})
+                      : addObservation(items, "stereo.extra", MixSection::PointsOfAttention, ObservationSeverity::Note,
+                                       MeasurementKind::Estimated,
+                                       {"The ADM contains clearly more than the stereo version in " + count
+                                            + " passage(s), from " + from
+                                            + ": an element may exist only in the immersive mix.",
+                                        "L'ADM contient nettement plus que la version stéréo dans " + count
+                                            + " passage(s), dès " + from
+                                            + " : un élément n'existe peut-être que dans le mix immersif."});
+        o.why = stereoHasMore
+                    ? BilingualText{"A stem forgotten at export (a lead voice, a percussion...) is easy to miss in a "
+                                    "dense immersive mix. A possible anomaly to listen to, not a diagnosis.",
+                                    "Un stem oublié à l'export (une voix lead, une percussion...) passe facilement "
+                                    "inaperçu dans un mix immersif dense. Une anomalie possible à écouter, pas un "
+                                    "diagnostic."}
+                    : BilingualText{"Often intended (an element created for the immersive mix), sometimes a stem "
+                                    "missing from the stereo version.",
+                                    "Souvent voulu (un élément créé pour le mix immersif), parfois un stem absent de la "
+                                    "version stéréo."};
+        o.detail = {passages(false)
+                        + ". Difference beyond the usual difference between the two versions, in the frequency range "
+                          "shown. Threshold: "
+                        + difference + " dB over at least " + duration + " s.",
+                    passages(true)
+                        + ". Écart au-delà de la différence habituelle entre les deux versions, dans la zone de "
+                          "fréquences indiquée. Seuil : "
+                        + difference + " dB pendant au moins " + duration + " s."};
+        o.listen = {"In A/B at matched level, listen to these passages: which element is heard in one version only?",
+                    "En A/B à niveau égal, écouter ces passages : quel élément ne s'entend que dans une version ?"};
+        for (const auto& note : notes)
+            o.times.push_back(note.startSeconds);
+    }
+
+    if (c.spectralNotes.empty())
+    {
+        auto& o = addObservation(items, "stereo.content", MixSection::PointsOfAttention, ObservationSeverity::Info,
+                                 MeasurementKind::Estimated,
+                                 {"No element found in one version only (passages of " + duration + " s or more).",
+                                  "Aucun élément trouvé dans une seule des deux versions (passages de " + duration
+                                      + " s et plus)."});
+        o.detail = {"Not detected: an element shorter than " + duration + " s, quieter than " + difference
+                        + " dB in its frequency range, playing during the whole track, or covering the whole spectrum "
+                          "evenly (it looks like a level difference).",
+                    "Non détecté : un élément de moins de " + duration + " s, à moins de " + difference
+                        + " dB dans sa zone de fréquences, présent pendant tout le titre, ou couvrant tout le spectre "
+                          "de façon égale (il se confond avec une différence de niveau)."};
+    }
 }
 
 void addDriftObservation(MixAnalysisReport& items, const StereoComparison& c)

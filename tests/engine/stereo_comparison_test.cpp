@@ -230,6 +230,28 @@ TEST(StereoComparison, LevelMatchLowersTheLouderAndKeepsTheCeiling)
     EXPECT_EQ(comparison.levelMatch.gainA, 0.0f);
 }
 
+TEST(StereoComparison, StereoBandLevelsAreThoseOfOnePass)
+{
+    // Lengths around the first frame (6143 samples) and the hop, and one shared among many runs.
+    const auto material = programme(12.0);
+    for (const std::size_t length : {std::size_t{0}, std::size_t{6142}, std::size_t{6143}, std::size_t{8190},
+                                     std::size_t{8191}, material.size()})
+    {
+        std::vector<float> left(material.begin(), material.begin() + static_cast<std::ptrdiff_t>(length));
+        std::vector<float> right(left.rbegin(), left.rend());
+        const auto track = trackOf(left, right);
+        SpectralAnalyser analyser;
+        analyser.prepare(48000.0);
+        const float* channels[] = {track.left.data(), track.right.data()};
+        analyser.process(channels, 2, static_cast<int>(length));
+        const auto expected = analyser.takeFrames();
+        const auto frames = stereoSpectralFrames(track);
+        EXPECT_EQ(frames.levels, expected.levels) << length << " samples";
+        EXPECT_EQ(frames.bandLowHz, expected.bandLowHz);
+        EXPECT_EQ(frames.hopSeconds, expected.hopSeconds);
+    }
+}
+
 TEST(StereoComparison, DecimatedMonoSum)
 {
     const auto track = trackOf({1, 2, 3, 4, 5, 6, 7}, {1, 1, 1, 1, 1, 1});

@@ -286,9 +286,19 @@ INSTANTIATE_TEST_SUITE_P(
                             c.alignment.found = false;
                             c.alignment.offsetSeconds = 0.2;
                             setDrift(c, -0.01, 10.0, 60.0);
+                            c.spectralCompared = true;
+                            c.spectralNotes = {{40.0, 45.0, 500.0f, 1000.0f, 6.0f, false},
+                                               {20.0, 25.0, 500.0f, 1000.0f, 6.0f, true}};
                         },
-                        std::vector<std::string>{"stereo.louder", "stereo.lra", "stereo.duration", "stereo.drift",
-                                                 "stereo.align"}}),
+                        std::vector<std::string>{"stereo.louder", "stereo.lra", "stereo.duration", "stereo.missing",
+                                                 "stereo.extra", "stereo.drift", "stereo.align"}},
+        ObservationCase{"offset_before_content",
+                        [](StereoComparison& c)
+                        {
+                            c.alignment.offsetSeconds = 0.02;
+                            c.spectralCompared = true;
+                        },
+                        {"stereo.offset", "stereo.content"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoComparisonSection, ObservationTexts)
@@ -358,6 +368,64 @@ TEST(StereoComparisonSection, ObservationTexts)
     EXPECT_EQ(align->detail.en, "Correlation 0.46 (reliable from 0.50).");
     EXPECT_EQ(align->detail.fr, "Corrélation 0,46 (fiable à partir de 0,50).");
     EXPECT_EQ(align->severity, ObservationSeverity::Check);
+}
+
+SpectralNote noteOf(double start, double end, float low, float high, float meanDb, bool stereoHasMore)
+{
+    return {start, end, low, high, meanDb, stereoHasMore};
+}
+
+TEST(StereoComparisonSection, ContentFoundInOneVersionOnly)
+{
+    auto c = quietComparison();
+    c.spectralCompared = true;
+    c.spectralNotes = {noteOf(95.25, 101.0, 2000.0f, 5600.0f, 7.25f, true), noteOf(12.0, 16.5, 125.0f, 250.0f, 9.0f, false),
+                       noteOf(30.0, 34.0, 707.0f, 1414.0f, 6.0f, true)};
+    auto report = sectionOf(c);
+    EXPECT_EQ(keysOf(report.comparisonObservations), (std::vector<std::string>{"stereo.missing", "stereo.extra"}));
+
+    const auto* missing = observation(report, "stereo.missing");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->severity, ObservationSeverity::Check);
+    EXPECT_EQ(missing->title.en, "The stereo version contains clearly more than the ADM in 2 passage(s), from 0:30.0: "
+                                 "an element may be missing from the ADM.");
+    EXPECT_EQ(missing->title.fr, "La version stéréo contient nettement plus que l'ADM dans 2 passage(s), dès 0:30.0 : "
+                                 "un élément manque peut-être dans l'ADM.");
+    EXPECT_EQ(missing->detail.en,
+              "0:30.0 - 0:34.0, 707 Hz - 1.4 kHz, +6.0 dB; 1:35.2 - 1:41.0, 2.0 kHz - 5.6 kHz, +7.2 dB. Difference "
+              "beyond the usual difference between the two versions, in the frequency range shown. Threshold: 5 dB "
+              "over at least 3 s.");
+    EXPECT_EQ(missing->detail.fr,
+              "0:30.0 - 0:34.0, 707 Hz - 1,4 kHz, +6,0 dB ; 1:35.2 - 1:41.0, 2,0 kHz - 5,6 kHz, +7,2 dB. Écart "
+              "au-delà de la différence habituelle entre les deux versions, dans la zone de fréquences indiquée. "
+              "Seuil : 5 dB pendant au moins 3 s.");
+    EXPECT_EQ(missing->times, (std::vector<double>{30.0, 95.25}));
+
+    const auto* extra = observation(report, "stereo.extra");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->severity, ObservationSeverity::Note);
+    EXPECT_EQ(extra->title.en, "The ADM contains clearly more than the stereo version in 1 passage(s), from 0:12.0: "
+                               "an element may exist only in the immersive mix.");
+    EXPECT_EQ(extra->times, (std::vector<double>{12.0}));
+    EXPECT_EQ(extra->listen.en, "In A/B at matched level, listen to these passages: which element is heard in one "
+                                "version only?");
+
+    // Compared and nothing found: the note of what cannot be seen, with its thresholds.
+    c.spectralNotes.clear();
+    report = sectionOf(c);
+    EXPECT_EQ(keysOf(report.comparisonObservations), (std::vector<std::string>{"stereo.content"}));
+    const auto* content = observation(report, "stereo.content");
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->severity, ObservationSeverity::Info);
+    EXPECT_EQ(content->title.en, "No element found in one version only (passages of 3 s or more).");
+    EXPECT_EQ(content->detail.en,
+              "Not detected: an element shorter than 3 s, quieter than 5 dB in its frequency range, playing during the "
+              "whole track, or covering the whole spectrum evenly (it looks like a level difference).");
+    EXPECT_TRUE(content->times.empty());
+
+    // Not compared: none of the three.
+    c.spectralCompared = false;
+    EXPECT_TRUE(sectionOf(c).comparisonObservations.empty());
 }
 
 TEST(StereoComparisonSection, LimitAskingForTheStereoFileIsReplaced)
