@@ -7,32 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stepped_noise.h"
+
 namespace quillon
 {
 namespace
 {
 constexpr double signalRate = 12000.0; // a 48 kHz render decimated by 4
 
-/** Noise whose level jumps every 50 to 500 ms between -40 and 0 dB, like programme material seen through its
-    envelope. */
+/** Programme-like material at the signal rate: noise whose level jumps every 50 to 500 ms (0 to -40 dB). */
 std::vector<float> programme(double seconds, std::uint32_t seed = 7)
 {
-    std::vector<float> x(static_cast<std::size_t>(seconds * signalRate));
-    std::uint32_t state = seed;
-    const auto next = [&]
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 16777216.0;
-    };
-    std::size_t i = 0;
-    while (i < x.size())
-    {
-        const auto length = static_cast<std::size_t>((0.05 + 0.45 * next()) * signalRate);
-        const double gain = std::pow(10.0, -40.0 * next() / 20.0);
-        for (std::size_t k = 0; k < length && i < x.size(); ++k, ++i)
-            x[i] = static_cast<float>(gain * (next() - 0.5));
-    }
-    return x;
+    return testing::steppedNoise(seconds, signalRate, seed, 0.0, 40.0);
 }
 
 /** The signal delayed by a whole number of samples, silence before it (negative: its start cut off). */

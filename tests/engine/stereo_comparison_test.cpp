@@ -18,30 +18,16 @@
 #include "model/spatial_analysis.h"
 #include "support/fixtures.h"
 #include "support/output_choice_labelled.h"
+#include "support/stepped_noise.h"
 
 namespace quillon
 {
 namespace
 {
-/** Noise at 48 kHz whose level jumps every 50 to 500 ms between -40 and -6 dB. */
+/** Programme-like material at 48 kHz: noise whose level jumps every 50 to 500 ms (-6 to -40 dB). */
 std::vector<float> programme(double seconds, std::uint32_t seed = 11)
 {
-    std::vector<float> x(static_cast<std::size_t>(seconds * 48000.0));
-    std::uint32_t state = seed;
-    const auto next = [&]
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<double>(state >> 8) / 16777216.0;
-    };
-    std::size_t i = 0;
-    while (i < x.size())
-    {
-        const auto length = static_cast<std::size_t>((0.05 + 0.45 * next()) * 48000.0);
-        const double gain = std::pow(10.0, (-6.0 - 34.0 * next()) / 20.0);
-        for (std::size_t k = 0; k < length && i < x.size(); ++k, ++i)
-            x[i] = static_cast<float>(gain * (next() - 0.5));
-    }
-    return x;
+    return testing::steppedNoise(seconds, 48000.0, seed, -6.0, 34.0);
 }
 
 StereoTrack trackOf(std::vector<float> left, std::vector<float> right, double rate = 48000.0)
