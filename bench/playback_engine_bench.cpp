@@ -2,10 +2,10 @@
 // 16-bit audio at 48 kHz, 20 s written to a temporary file), played in device blocks of 512 frames to 7.1.4 and
 // to binaural through the built-in HRIR set while the stream thread reads the file. Each iteration is one
 // renderBlock call, timed alone; the calls are paced at four times real time, so that the stream thread reads
-// as it would under a device (the file comes from the page cache once written). Counters: "x_realtime" (block duration over the mean block time),
-// "worst_block_ms" and "worst_block_share" (the slowest block over its duration; the goal is under 0.25),
-// "p99_9_block_ms" (the block time 999 blocks in 1000 stay under; a loaded machine's preemptions show in the
-// worst block, not here), "underruns" (blocks the ring ran dry in; should stay 0) and "realtime_priority" (1 when
+// as it would under a device (the file comes from the page cache once written). Counters: "x_realtime" (block duration
+// over the mean block time), "worst_block_ms" and "worst_block_share" (the slowest block over its duration; the goal is
+// under 0.25), "p99_9_block_ms" (the block time 999 blocks in 1000 stay under; a loaded machine's preemptions show in
+// the worst block, not here), "underruns" (blocks the ring ran dry in; should stay 0) and "realtime_priority" (1 when
 // the timed thread ran at real-time priority, as a device's audio thread does).
 
 #include "engine/playback_engine.h"

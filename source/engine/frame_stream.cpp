@@ -13,9 +13,8 @@ class Bw64FrameStream final : public FrameStream
 {
   public:
     explicit Bw64FrameStream(const std::string& path)
-        : reader(path),
-          frames(playableFrameCount(reader.numberOfFrames(), reader.fileSize(), reader.dataChunk()->offset(),
-                                    reader.blockAlignment()))
+        : reader(path), frames(playableFrameCount(reader.numberOfFrames(), reader.fileSize(),
+                                                  reader.dataChunk()->offset(), reader.blockAlignment()))
     {
     }
 

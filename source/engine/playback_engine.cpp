@@ -468,11 +468,12 @@ bool PlaybackEngine::renderBlock(float* const* outputs, int numOutputChannels, i
     }
     if (done < numSamples)
     {
-        // The ring ran dry: at the end of the file that stops the transport, before it the file is late. The
-        // last frames may have arrived just before the end was marked; then they play in the next block.
+        // The ring ran dry: at the end of the file that stops the transport, before it the file is late (unless
+        // a seek asked for meanwhile holds the refill). The last frames may have arrived just before the end was
+        // marked; then they play in the next block.
         if (endOfFile.load() && writePosition.load() == readPosition.load())
             playing.store(false);
-        else
+        else if (seekTarget.load() < 0)
             underruns.fetch_add(1);
         clearOutputFrom(outputs, numOutputChannels, done, numSamples);
     }

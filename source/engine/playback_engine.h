@@ -214,8 +214,8 @@ class PlaybackEngine
     std::int32_t maxBlockSize = 512;
     std::int32_t outputIndex = 0;
     double hostRate = 0.0;
-    bool outputBinaural = true;       ///< Of the prepared choice, for the audio thread.
-    std::int32_t outputChannels = 2;  ///< 2 for binaural, else the layout's speakers.
+    bool outputBinaural = true;      ///< Of the prepared choice, for the audio thread.
+    std::int32_t outputChannels = 2; ///< 2 for binaural, else the layout's speakers.
 
     std::shared_ptr<const StereoTrack> reference;
     const StereoTrack* referenceTrack = nullptr; ///< The same track, for the audio thread.

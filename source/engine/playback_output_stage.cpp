@@ -112,8 +112,7 @@ void PlaybackEngine::processOutputStage(float* const* stageOutputs, int numChann
     const StereoTrack& track = *referenceTrack;
     const auto refLength = static_cast<std::int64_t>(std::min(track.left.size(), track.right.size()));
     const float amount = std::clamp(crossfeedAmount.load(), 0.0f, 1.0f);
-    crossfeed.targetGain =
-        binaural && crossfeedOn.load() ? std::pow(10.0f, -(16.0f - 12.0f * amount) / 20.0f) : 0.0f;
+    crossfeed.targetGain = binaural && crossfeedOn.load() ? std::pow(10.0f, -(16.0f - 12.0f * amount) / 20.0f) : 0.0f;
 
     updateMeters(stageOutputs, numChannels, numSamples, startFrame);
 

@@ -6,8 +6,8 @@
 #include "engine/playback_engine.h"
 
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ struct ProgrammeFile
             labels.push_back(speaker.isLfe ? "LFE" : speaker.name);
         labels.push_back("AO_1001");
         file.emplace(writeBedFile(labels, 3 * 48000, 48000.0,
-                            [](std::uint64_t f, int c) { return 0.01f * static_cast<float>((f * 7 + c) % 13); }));
+                                  [](std::uint64_t f, int c) { return 0.01f * static_cast<float>((f * 7 + c) % 13); }));
         auto rows = std::make_shared<AudioAnalysis>(*file->analysis);
         rows->tracks.back().kind = TrackKind::object;
         rows->tracks.back().objectId = "AO_1001";

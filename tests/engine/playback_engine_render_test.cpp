@@ -1,5 +1,6 @@
 // Playing a file through renderBlock for its whole length gives, sample for sample, the offline render of the
-// same output (renderFile): the ring, its wrap, the pieces and the output stages add and lose nothing. On a real BW64 ADM file and on a longer one written in code.
+// same output (renderFile): the ring, its wrap, the pieces and the output stages add and lose nothing. On a real BW64
+// ADM file and on a longer one written in code.
 
 #include "engine/playback_engine.h"
 
@@ -75,14 +76,14 @@ std::vector<std::vector<float>> playThrough(const Programme& programme, int outp
     {
         // Whole device blocks as the offline render has them: wait until the ring holds one.
         const std::uint64_t left = total - engine.getPlayPosition();
-        EXPECT_TRUE(waitUntil([&] { return engine.getBufferedFrames() >= std::min<std::uint64_t>(blockFrames, left); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return engine.getBufferedFrames() >= std::min<std::uint64_t>(blockFrames, left); }));
         EXPECT_TRUE(engine.renderBlock(block.data(), channels, blockFrames));
         const auto n = static_cast<size_t>(std::min<std::uint64_t>(blockFrames, left));
         for (int c = 0; c < channels; ++c)
-            played[static_cast<size_t>(c)].insert(played[static_cast<size_t>(c)].end(),
-                                                  block.buffers[static_cast<size_t>(c)].begin(),
-                                                  block.buffers[static_cast<size_t>(c)].begin() +
-                                                      static_cast<std::ptrdiff_t>(n));
+            played[static_cast<size_t>(c)].insert(
+                played[static_cast<size_t>(c)].end(), block.buffers[static_cast<size_t>(c)].begin(),
+                block.buffers[static_cast<size_t>(c)].begin() + static_cast<std::ptrdiff_t>(n));
     }
     EXPECT_EQ(engine.getUnderrunCount(), 0u);
     return played;
@@ -91,8 +92,8 @@ std::vector<std::vector<float>> playThrough(const Programme& programme, int outp
 void expectPlayedAsRendered(const Programme& programme, const std::string& what)
 {
     const std::vector<OutputChoice> choices = outputChoices();
-    const auto builtin = loadBuiltinHrtfSet(programme.analysis->sampleRate, findSpeakerLayout("7.1.4"),
-                                            HrtfLoadOptions{1, 1, -4.0f});
+    const auto builtin =
+        loadBuiltinHrtfSet(programme.analysis->sampleRate, findSpeakerLayout("7.1.4"), HrtfLoadOptions{1, 1, -4.0f});
     ASSERT_NE(builtin.set, nullptr) << builtin.error;
     struct Case
     {
@@ -100,8 +101,12 @@ void expectPlayedAsRendered(const Programme& programme, const std::string& what)
         bool builtinSet;
     };
     const std::vector<Case> cases = {
-        {"Binaural (headphones)", false}, {"Binaural (headphones)", true}, {"Stereo", false},
-        {"5.1", false},                   {"7.1.4", false},                {"9.1.4", false},
+        {"Binaural (headphones)", false},
+        {"Binaural (headphones)", true},
+        {"Stereo", false},
+        {"5.1", false},
+        {"7.1.4", false},
+        {"9.1.4", false},
     };
     for (const Case& c : cases)
     {
@@ -141,7 +146,8 @@ TEST(PlaybackEngineRender, TheEarFilePlaysAsItRendersOffline)
 
 TEST(PlaybackEngineRender, AFileLongerThanTheRingPlaysAsItRendersOffline)
 {
-    // Five seconds of a 5.1 bed and an object circling the listener: the ring wraps, the stream thread refills it while it plays.
+    // Five seconds of a 5.1 bed and an object circling the listener: the ring wraps, the stream thread refills it while
+    // it plays.
     std::vector<std::string> labels = {"L", "R", "C", "LFE", "Ls", "Rs", "AO_1001"};
     const BedFile file =
         writeBedFile(labels, 5 * 48000 + 123, 48000.0,

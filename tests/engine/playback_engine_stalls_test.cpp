@@ -1,5 +1,6 @@
-// The playback engine on a file system that stalls: a ring run dry plays silence and counts an underrun, never
-// an old block again; a seek issued while the stream thread is carrying out another is not lost.
+// The playback engine's hand-overs when something is slow: a file system that stalls (a ring run dry plays
+// silence and counts an underrun, never an old block again), a seek issued while the stream thread is carrying
+// out another (not lost), a device block that runs long (a seek waits for it to end).
 
 #include "engine/playback_engine.h"
 
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/builtin_hrir.h"
 #include "engine/frame_stream.h"
+#include "engine/speaker_layouts.h"
 #include "support/playback_files.h"
 
 using namespace quillon;
@@ -36,7 +39,9 @@ struct Stalls
 class StallingStream final : public FrameStream
 {
   public:
-    StallingStream(std::unique_ptr<FrameStream> stream, Stalls& switches) : inner(std::move(stream)), stalls(switches) {}
+    StallingStream(std::unique_ptr<FrameStream> stream, Stalls& switches) : inner(std::move(stream)), stalls(switches)
+    {
+    }
     int channels() const override { return inner->channels(); }
     double sampleRate() const override { return inner->sampleRate(); }
     std::uint64_t playableFrames() const override { return inner->playableFrames(); }
@@ -150,4 +155,53 @@ TEST(PlaybackEngineStalls, ASeekIssuedWhileAnotherIsCarriedOutIsNotLost)
     ASSERT_TRUE(engine.renderBlock(block.data(), 2, 64));
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(block.buffers[0][static_cast<size_t>(i)], frameMark(3 * 48000 + static_cast<std::uint64_t>(i), 0));
+}
+
+TEST(PlaybackEngineStalls, ASeekWaitsForALongBlockToEndBeforeTheRingStartsOver)
+{
+    // One device block of two seconds of a 7.1.4 bed rendered a frame at a time through the built-in set takes
+    // far longer than the 60 ms after which an unanswered seek is carried out. The block must play on from its own
+    // place, and the seek take effect only after it.
+    std::vector<std::string> labels;
+    for (const Speaker& speaker : findSpeakerLayout("7.1.4").speakers)
+        labels.push_back(speaker.isLfe ? "LFE" : speaker.name);
+    const BedFile file = writeBedFile(labels, 5 * 48000);
+    PlaybackEngine engine;
+    std::string error;
+    ASSERT_TRUE(engine.openFile(file.file.utf8(), file.analysis, nullptr, error)) << error;
+    ASSERT_EQ(engine.setHrtf(builtinHrtfSetKey), "");
+    engine.prepare(48000.0, 1, outputIndexOf("Binaural (headphones)"));
+    ASSERT_TRUE(waitUntil([&] { return engine.getBufferedFrames() > 90000; }));
+    engine.play();
+
+    const int frames = 2 * 48000;
+    DeviceBlock block(2, frames);
+    std::atomic<bool> started{false};
+    std::chrono::steady_clock::duration took{};
+    std::thread audio(
+        [&]
+        {
+            started = true;
+            const auto start = std::chrono::steady_clock::now();
+            engine.renderBlock(block.data(), 2, frames);
+            took = std::chrono::steady_clock::now() - start;
+        });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(5ms);
+    engine.seek(4.0);
+    audio.join();
+    if (took < 150ms)
+        GTEST_SKIP() << "the block took only " << std::chrono::duration<double, std::milli>(took).count()
+                     << " ms on this machine";
+    // The stream thread stops refilling once the seek is asked for, so the block plays what the ring held from
+    // its own place on, then silence; the ring running dry for a pending seek is no underrun.
+    EXPECT_GE(engine.getPlayPosition(), 94208u);
+    EXPECT_LE(engine.getPlayPosition(), static_cast<std::uint64_t>(frames));
+    EXPECT_EQ(engine.getUnderrunCount(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return !engine.isSeekPending(); }));
+    DeviceBlock next(2, 1);
+    ASSERT_TRUE(waitUntil([&] { return engine.getBufferedFrames() > 0; }));
+    engine.renderBlock(next.data(), 2, 1);
+    EXPECT_EQ(engine.getPlayPosition(), 4u * 48000u + 1u);
 }

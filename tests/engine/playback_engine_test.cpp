@@ -106,8 +106,7 @@ TEST(PlaybackEngineFiles, OpeningSetsTheRingAndTheFormat)
 TEST(PlaybackEngineFiles, FilesThatDoNotPlayAreRefusedWithTheirReason)
 {
     const std::string frames = encodeFrames(std::vector<float>(64, 0.25f), SampleCoding::float32);
-    const auto wave = [&](FormatFields format)
-    {
+    const auto wave = [&](FormatFields format) {
         return writeTemporaryWave(
             WaveFileBuilder(WaveForm::riff).chunk("fmt ", fmtPayload(format)).chunk("data", frames));
     };

@@ -66,9 +66,15 @@ TEST(PlaybackEngineThreads, TheAudioThreadPlaysWhileTheMessageThreadReconfigures
     {
         switch (step % 10)
         {
-        case 0: engine.seek(std::uniform_real_distribution<double>(0.0, 3.5)(random)); break;
-        case 1: engine.prepare(48000.0, std::uniform_int_distribution<int>(1, 4096)(random), step % outputCount); break;
-        case 2: engine.setHrtf(step % 20 == 2 ? builtinHrtfSetKey : ""); break;
+        case 0:
+            engine.seek(std::uniform_real_distribution<double>(0.0, 3.5)(random));
+            break;
+        case 1:
+            engine.prepare(48000.0, std::uniform_int_distribution<int>(1, 4096)(random), step % outputCount);
+            break;
+        case 2:
+            engine.setHrtf(step % 20 == 2 ? builtinHrtfSetKey : "");
+            break;
         case 3:
         {
             HeadphoneProfile profile;
@@ -77,8 +83,12 @@ TEST(PlaybackEngineThreads, TheAudioThreadPlaysWhileTheMessageThreadReconfigures
             engine.setHeadphoneProfiles(profile, profile, step % 20 == 3);
             break;
         }
-        case 4: engine.setTrims(-0.5f * static_cast<float>(step % 7), -1.0f); break;
-        case 5: engine.setStereoReference(step % 20 == 5 ? reference : nullptr); break;
+        case 4:
+            engine.setTrims(-0.5f * static_cast<float>(step % 7), -1.0f);
+            break;
+        case 5:
+            engine.setStereoReference(step % 20 == 5 ? reference : nullptr);
+            break;
         case 6:
             engine.listenToReference = !engine.listenToReference;
             engine.referenceOffsetFrames = step * 100 - 2000;
@@ -89,8 +99,13 @@ TEST(PlaybackEngineThreads, TheAudioThreadPlaysWhileTheMessageThreadReconfigures
             engine.soloMute.markChanged();
             engine.binauralGainDb = -1.5f - static_cast<float>(step % 4);
             break;
-        case 8: (void)engine.getMeterSnapshot(); (void)engine.getPositionSeconds(); break;
-        case 9: engine.play(); break;
+        case 8:
+            (void)engine.getMeterSnapshot();
+            (void)engine.getPositionSeconds();
+            break;
+        case 9:
+            engine.play();
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
