@@ -23,6 +23,7 @@
 #include "qc/monitoring_section.h"
 #include "qc/phase_findings.h"
 #include "support/fixtures.h"
+#include "support/mix_inputs.h"
 
 namespace quillon
 {
@@ -80,8 +81,7 @@ std::vector<std::string> findingLines(const QcReport& report)
 /** The items the monitoring and full-mix sections add to a report of their own, one line per item. */
 std::vector<std::string> sectionLines(const BinauralCalibration& calibration)
 {
-    MixAnalysisReport report;
-    report.valid = true;
+    MixAnalysisReport report = testing::validMixReport();
     addMonitoringSection(report, calibration);
     addFullMixSection(report, calibration.mixRender);
     std::vector<std::string> lines;

@@ -16,14 +16,9 @@ namespace quillon
 namespace
 {
 using testing::metricWithKey;
+using testing::observationKeys;
 using testing::observationWithKey;
-
-MixAnalysisReport validReport()
-{
-    MixAnalysisReport report;
-    report.valid = true;
-    return report;
-}
+using testing::validMixReport;
 
 /** A render that raises nothing: -16 LUFS, 8 LU of range, -1 dBTP, front 6 LU above the back, 100 s long. */
 MixRender quietRender()
@@ -42,17 +37,9 @@ MixRender quietRender()
     return render;
 }
 
-std::vector<std::string> observationKeys(const MixAnalysisReport& report)
-{
-    std::vector<std::string> keys;
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
-    return keys;
-}
-
 TEST(FullMixSection, MetricsOfAQuietRenderInOrder)
 {
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addFullMixSection(report, quietRender());
     std::vector<std::string> keys;
     for (const auto& m : report.metrics)
@@ -100,7 +87,7 @@ TEST(FullMixSection, NothingForAFailedRenderOrAnInvalidReport)
     MixRender failed = quietRender();
     failed.ok = false;
     failed.loudness.loudnessRange = 1.0f;
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addFullMixSection(report, failed);
     EXPECT_TRUE(report.metrics.empty());
     EXPECT_TRUE(report.observations.empty());
@@ -142,7 +129,7 @@ TEST(FullMixSection, LoudnessRangeAndPeakToLoudnessObservations)
         render.loudness.integrated = c.integrated;
         render.loudness.loudnessRange = c.range;
         render.loudness.truePeak = c.truePeak;
-        MixAnalysisReport report = validReport();
+        MixAnalysisReport report = validMixReport();
         addFullMixSection(report, render);
         ASSERT_TRUE(metricWithKey(report, "loudness.full")) << c.name;
         EXPECT_EQ(metricWithKey(report, "loudness.full")->value.en, c.loudnessText) << c.name;
@@ -158,7 +145,7 @@ TEST(FullMixSection, DynamicsObservationTexts)
     render.loudness.integrated = -10.0f;
     render.loudness.loudnessRange = 2.25f;
     render.loudness.truePeak = -4.25f;
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addFullMixSection(report, render);
     const MixObservation* lra = observationWithKey(report, "dyn.lra.low");
     ASSERT_TRUE(lra);
@@ -214,7 +201,7 @@ TEST(FullMixSection, FrontBackBalanceOfThe51Render)
         MixRender render = quietRender();
         render.frontLoudness = c.front;
         render.backLoudness = c.back;
-        MixAnalysisReport report = validReport();
+        MixAnalysisReport report = validMixReport();
         addFullMixSection(report, render);
         const MixMetric* balance = metricWithKey(report, "balance.fb51");
         EXPECT_EQ(balance ? balance->value.en : "", c.value) << c.name;
@@ -236,7 +223,7 @@ TEST(FullMixSection, FrontBackObservationTexts)
     MixRender render = quietRender();
     render.frontLoudness = -22.0f;
     render.backLoudness = -20.0f;
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addFullMixSection(report, render);
     const MixObservation* low = observationWithKey(report, "balance.fb51.low");
     ASSERT_TRUE(low);
@@ -268,7 +255,7 @@ PairSummary renderPair(std::string left, std::string right, int windows, float m
 /** A report whose file pairs raised nothing: a "phase.ok" among other observations. */
 MixAnalysisReport reportWithPhaseOk()
 {
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addObservation(report, "phase.ok", MixSection::PhaseAndMonoCompatibility, ObservationSeverity::Info,
                    MeasurementKind::Measured, {"No marked phase opposition", "Aucune opposition"});
     addObservation(report, "space.other", MixSection::UseOfSpace, ObservationSeverity::Info, MeasurementKind::Measured,

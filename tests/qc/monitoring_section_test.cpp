@@ -15,14 +15,9 @@ namespace quillon
 namespace
 {
 using testing::metricWithKey;
+using testing::observationKeys;
 using testing::observationWithKey;
-
-MixAnalysisReport validReport()
-{
-    MixAnalysisReport report;
-    report.valid = true;
-    return report;
-}
+using testing::validMixReport;
 
 PairSummary measuredPair(float monoLoss, float lowLoss, float opposition, float median = 0.42f)
 {
@@ -88,7 +83,7 @@ TEST(MonitoringSection, HeadphoneTrimText)
         cal.gainDb = c.gain;
         cal.limited = c.limited;
         cal.speakerIntegrated = c.speaker;
-        MixAnalysisReport report = validReport();
+        MixAnalysisReport report = validMixReport();
         addMonitoringSection(report, cal);
         const MixMetric* trim = metricWithKey(report, "binaural.trim");
         ASSERT_TRUE(trim) << c.name;
@@ -104,7 +99,7 @@ TEST(MonitoringSection, HeadphoneTrimText)
 
 TEST(MonitoringSection, AddsItsMetricsInOrderOnlyForAValidCalibrationAndReport)
 {
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addMonitoringSection(report, calibration());
     ASSERT_EQ(report.metrics.size(), 3u);
     EXPECT_EQ(report.metrics[0].key, "binaural.trim");
@@ -125,7 +120,7 @@ TEST(MonitoringSection, AddsItsMetricsInOrderOnlyForAValidCalibrationAndReport)
 
     BinauralCalibration failed = calibration();
     failed.ok = false;
-    MixAnalysisReport untouched = validReport();
+    MixAnalysisReport untouched = validMixReport();
     addMonitoringSection(untouched, failed);
     EXPECT_TRUE(untouched.metrics.empty());
 
@@ -138,7 +133,7 @@ TEST(MonitoringSection, AddsItsMetricsInOrderOnlyForAValidCalibrationAndReport)
     silent.foldDownPair = PairSummary{};
     silent.foldDownPair.monoLossDb = -20.0f;
     silent.binauralPair = PairSummary{};
-    MixAnalysisReport trimOnly = validReport();
+    MixAnalysisReport trimOnly = validMixReport();
     addMonitoringSection(trimOnly, silent);
     ASSERT_EQ(trimOnly.metrics.size(), 1u);
     EXPECT_TRUE(trimOnly.observations.empty());
@@ -171,7 +166,7 @@ TEST(MonitoringSection, FoldDownMonoObservationAtItsThresholds)
     {
         BinauralCalibration cal = calibration();
         cal.foldDownPair = measuredPair(c.monoLoss, c.lowLoss, c.opposition);
-        MixAnalysisReport report = validReport();
+        MixAnalysisReport report = validMixReport();
         addMonitoringSection(report, cal);
         const MixObservation* mono = observationWithKey(report, "phase.mono");
         ASSERT_EQ(mono != nullptr, c.observed) << c.name;
@@ -189,7 +184,7 @@ TEST(MonitoringSection, FoldDownMonoObservationTexts)
 {
     BinauralCalibration cal = calibration();
     cal.foldDownPair = measuredPair(-7.04f, -2.25f, 0.145f, -0.125f);
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addMonitoringSection(report, cal);
     const MixObservation* mono = observationWithKey(report, "phase.mono");
     ASSERT_TRUE(mono);
@@ -220,7 +215,7 @@ TEST(MonitoringSection, HeadphonePairNeverRaisesAnObservation)
 {
     BinauralCalibration cal = calibration();
     cal.binauralPair = measuredPair(-20.0f, -30.0f, 0.9f, -0.9f);
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     addMonitoringSection(report, cal);
     EXPECT_TRUE(metricWithKey(report, "phase.binaural"));
     EXPECT_TRUE(report.observations.empty());
@@ -228,7 +223,7 @@ TEST(MonitoringSection, HeadphonePairNeverRaisesAnObservation)
 
 TEST(MonitoringSection, SortsTheObservationsAgainKeepingEqualOnesInOrder)
 {
-    MixAnalysisReport report = validReport();
+    MixAnalysisReport report = validMixReport();
     const auto add = [&report](const char* key, MixSection section, ObservationSeverity severity) {
         addObservation(report, key, section, severity, MeasurementKind::Measured, {key, key});
     };
@@ -242,11 +237,8 @@ TEST(MonitoringSection, SortsTheObservationsAgainKeepingEqualOnesInOrder)
     BinauralCalibration cal = calibration();
     cal.foldDownPair = measuredPair(-7.0f, -2.0f, 0.01f); // a Note in the phase section
     addMonitoringSection(report, cal);
-    std::vector<std::string> keys;
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"space.check", "dyn.note", "phase.mono", "att.note.first",
-                                              "att.note.second", "phase.info"}));
+    EXPECT_EQ(observationKeys(report), (std::vector<std::string>{"space.check", "dyn.note", "phase.mono",
+                                                                 "att.note.first", "att.note.second", "phase.info"}));
 }
 } // namespace
 } // namespace quillon

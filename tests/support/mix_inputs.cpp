@@ -73,6 +73,21 @@ const MixMetric* metricWithKey(const MixAnalysisReport& report, const std::strin
     return nullptr;
 }
 
+MixAnalysisReport validMixReport()
+{
+    MixAnalysisReport report;
+    report.valid = true;
+    return report;
+}
+
+std::vector<std::string> observationKeys(const MixAnalysisReport& report)
+{
+    std::vector<std::string> keys;
+    for (const auto& observation : report.observations)
+        keys.push_back(observation.key);
+    return keys;
+}
+
 const MixObservation* observationWithKey(const MixAnalysisReport& report, const std::string& key)
 {
     for (const auto& observation : report.observations)

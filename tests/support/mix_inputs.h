@@ -31,6 +31,12 @@ void addWeightedSeries(AudioAnalysis& audio, float perceptualOffsetDb, float low
 /** An object track with one keyframe at (x, y, z) at the given time. */
 ObjectTrack objectAt(std::string id, float x, float y, float z, double time = 0.0);
 
+/** An empty report marked valid, as the mix-analysis job hands over, for the sections added to it. */
+MixAnalysisReport validMixReport();
+
+/** The keys of the report's observations, in their order. */
+std::vector<std::string> observationKeys(const MixAnalysisReport& report);
+
 /** The first metric / observation of the report with that key; null when there is none. The pointer lives as
     long as the report is not changed. */
 const MixMetric* metricWithKey(const MixAnalysisReport& report, const std::string& key);
