@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "model/delivery_metadata.h"
-#include "model/number_text.h"
 #include "model/track_table.h"
 
 namespace quillon
