@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct AlignmentCase
     bool driftMeasured; ///< the programme is longer than three 4 s windows
     bool driftValid;    ///< and the two drift windows lie 20 s or more apart
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AlignmentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StereoAlignment : public ::testing::TestWithParam<AlignmentCase>
 {

@@ -4,6 +4,7 @@
 #include "qc/stereo_comparison_section.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,12 @@ struct ObservationCase
     std::function<void(StereoComparison&)> change;
     std::vector<std::string> keys; ///< the observations raised, in order
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ObservationCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StereoComparisonObservations : public ::testing::TestWithParam<ObservationCase>
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,12 @@ struct RateCase
     bool resampled;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class StereoLoaderRates : public ::testing::TestWithParam<RateCase>
 {
 };
@@ -253,6 +260,12 @@ struct RefusalCase
     double targetRate;
     const char* error; ///< empty: accepted
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class StereoLoaderLimits : public ::testing::TestWithParam<RefusalCase>
 {
