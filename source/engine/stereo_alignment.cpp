@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "engine/parallel_tasks.h"
 
 namespace quillon
 {
@@ -187,9 +192,41 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
     // Coarse: 10 ms envelopes over the whole programme.
     const auto maxLag = std::lround(std::max(0.0, maxOffsetSeconds) / 0.01);
     double coarseBest = -2.0;
-    // A lag must pair at least half of the shorter envelope.
+    // A lag must pair at least half of the shorter envelope. The lags are searched in runs side by side; the
+    // runs' winners compared in order give the first best lag, as one search would.
     const auto minOverlap = std::min(sizeOf(envelopeA), sizeOf(envelopeB)) / 2;
-    auto coarse = bestCoarseLag(envelopeA, envelopeB, -maxLag, maxLag, 0, sizeOf(envelopeA), minOverlap, coarseBest);
+    const std::int64_t runLags = 64;
+    const auto runs = static_cast<std::size_t>((2 * maxLag + 1 + runLags - 1) / runLags);
+    std::vector<std::pair<std::int64_t, double>> winners(runs);
+    {
+        std::unique_ptr<ParallelTasks> pool;
+        try
+        {
+            pool = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
+        }
+        catch (const std::system_error&)
+        {
+            pool = std::make_unique<ParallelTasks>(0);
+        }
+        pool->start(runs,
+                    [&](std::size_t r)
+                    {
+                        const auto first = -maxLag + static_cast<std::int64_t>(r) * runLags;
+                        const auto last = std::min(maxLag, first + runLags - 1);
+                        double best = -2.0;
+                        const auto lag = bestCoarseLag(envelopeA, envelopeB, first, last, 0, sizeOf(envelopeA),
+                                                       minOverlap, best);
+                        winners[r] = {lag, best};
+                    });
+        pool->finish();
+    }
+    std::int64_t coarse = -maxLag;
+    for (const auto& [lag, rho] : winners)
+        if (rho > coarseBest)
+        {
+            coarseBest = rho;
+            coarse = lag;
+        }
     // Without any positive correlation every lag is as bad as the first, -15 s: no lag is better than none.
     if (coarseBest <= 0.0)
         coarse = 0;

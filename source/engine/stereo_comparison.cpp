@@ -214,18 +214,24 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
 
     comparison.stereoDurationSeconds = static_cast<double>(n) / track.sampleRate;
     comparison.sampleRate = track.sampleRate;
-    comparison.stereoLoudness = measureStereoLoudness(track);
     comparison.renderLoudness = measurement.loudness;
+
+    // The stereo version's loudness is measured on a thread of its own while the alignment and the band levels
+    // are worked out.
+    std::unique_ptr<ParallelTasks> side;
+    try
+    {
+        side = std::make_unique<ParallelTasks>(1);
+    }
+    catch (const std::system_error&)
+    {
+        side = std::make_unique<ParallelTasks>(0);
+    }
+    side->start(1, [&](std::size_t) { comparison.stereoLoudness = measureStereoLoudness(track); });
 
     const auto decimation = std::max<std::int32_t>(1, measurement.monoSumDecimation);
     comparison.alignment = estimateOffsetAndDrift(measurement.monoSum, decimatedMonoSum(track, decimation),
                                                   track.sampleRate / decimation, maxOffsetSeconds);
-
-    // The louder version is lowered to the quieter one, both lowered further to keep -1 dBTP; no trim.
-    comparison.levelMatch = computeLevelMatch(comparison.renderLoudness.integrated,
-                                              comparison.stereoLoudness.integrated,
-                                              comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak,
-                                              abCeilingDbtp, 0.0f);
 
     // What one version carries and the other does not, compared where they play the same material.
     if (comparison.alignment.found && !measurement.frames.bandLowHz.empty() && measurement.frames.frameCount() > 0)
@@ -234,6 +240,13 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
                                                            comparison.alignment.offsetSeconds, SpectralNoteParams{});
         comparison.spectralCompared = true;
     }
+    side->finish();
+
+    // The louder version is lowered to the quieter one, both lowered further to keep -1 dBTP; no trim.
+    comparison.levelMatch = computeLevelMatch(comparison.renderLoudness.integrated,
+                                              comparison.stereoLoudness.integrated,
+                                              comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak,
+                                              abCeilingDbtp, 0.0f);
     comparison.ok = true;
     return comparison;
 }
