@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "support/bw64_writer.h"
+#include "support/fixtures.h"
 #include "support/heap_counter.h"
 #include "support/temporary_file.h"
 
@@ -318,6 +319,37 @@ TEST(StereoLoader, UnreadableFilesAreRefused)
         EXPECT_EQ(loadStereoReference(fileOf(*file), 48000.0, error, {}), nullptr);
         EXPECT_EQ(error, "unsupported or unreadable audio file");
     }
+}
+
+TEST(StereoLoader, DamagedFilesNeverCrash)
+{
+    // A FLAC file cut at several points, and a WAV file whose header promises far more than it holds: each
+    // loads what it can or says why, and the promise never allocates beyond the length limit.
+    TemporaryFile whole(".flac");
+    writeAudio(whole, "flac", 44100.0, {noise(200000, 8), noise(200000, 9)});
+    const auto bytes = testing::readWholeFile(whole.path());
+    for (const double share : {0.0, 0.01, 0.3, 0.7, 0.999})
+    {
+        const auto cut = TemporaryFile::withBytes(bytes.substr(0, static_cast<std::size_t>(share * bytes.size())),
+                                                  ".flac");
+        std::string error;
+        const auto track = loadStereoReference(fileOf(cut), 48000.0, error, {});
+        EXPECT_TRUE(track != nullptr || !error.empty()) << share;
+        if (track != nullptr)
+        {
+            EXPECT_EQ(track->left.size(), track->right.size());
+        }
+    }
+
+    TemporaryFile promising(".wav");
+    testing::WaveFileBuilder()
+        .chunk("fmt ", testing::fmtPayload(testing::formatFor(testing::SampleCoding::pcm16, 2, 48000)))
+        .chunk("data", testing::encodeFrames(std::vector<float>(2000, 0.25f), testing::SampleCoding::pcm16),
+               testing::ChunkOptions::declaring(4000000000ull))
+        .writeTo(promising.path());
+    std::string error;
+    EXPECT_EQ(loadStereoReference(fileOf(promising), 48000.0, error, {}), nullptr);
+    EXPECT_EQ(error, "file too long (over 40 min)") << "a promise of 1.0e9 frames at 48 kHz";
 }
 
 TEST(StereoLoader, FortyMinutesAt192kForA48kProgrammeHoldOnlyTheResult)
