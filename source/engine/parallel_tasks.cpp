@@ -1,5 +1,7 @@
 #include "engine/parallel_tasks.h"
 
+#include <system_error>
+
 namespace quillon
 {
 ParallelTasks::ParallelTasks(std::size_t workers)
@@ -105,6 +107,17 @@ void ParallelTasks::workerLoop()
         while (runOne(lock))
         {
         }
+    }
+}
+std::unique_ptr<ParallelTasks> parallelTasksOrNone(std::size_t workers)
+{
+    try
+    {
+        return std::make_unique<ParallelTasks>(workers);
+    }
+    catch (const std::system_error&)
+    {
+        return std::make_unique<ParallelTasks>(0);
     }
 }
 } // namespace quillon

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -53,4 +54,8 @@ class ParallelTasks
     std::exception_ptr error_;
     std::vector<std::thread> threads_;
 };
+
+/** A ParallelTasks of that many workers, or of none (the calling thread then does all the work in `finish`)
+    when the system refuses a thread: for work that is only faster on several threads, never different. */
+std::unique_ptr<ParallelTasks> parallelTasksOrNone(std::size_t workers);
 } // namespace quillon

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "engine/parallel_tasks.h"
@@ -199,15 +198,7 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
     const auto runs = static_cast<std::size_t>((2 * maxLag + 1 + runLags - 1) / runLags);
     std::vector<std::pair<std::int64_t, double>> winners(runs);
     {
-        std::unique_ptr<ParallelTasks> pool;
-        try
-        {
-            pool = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
-        }
-        catch (const std::system_error&)
-        {
-            pool = std::make_unique<ParallelTasks>(0);
-        }
+        const auto pool = parallelTasksOrNone(ParallelTasks::defaultWorkers());
         pool->start(runs,
                     [&](std::size_t r)
                     {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <system_error>
 
 #include "engine/channel_weights.h"
 #include "engine/offline_render.h"
@@ -85,18 +84,8 @@ SpectralFrames stereoSpectralFrames(const StereoTrack& track)
     const auto frameEnd = [&](std::int64_t j) { return frameLength + hop * (j + 1) - 1; };
     const auto frameCount = n >= frameEnd(0) ? (n - frameEnd(0)) / hop + 1 : 0;
 
-    std::size_t workers = 0;
-    std::unique_ptr<ParallelTasks> pool;
-    try
-    {
-        pool = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
-        workers = ParallelTasks::defaultWorkers();
-    }
-    catch (const std::system_error&)
-    {
-        pool = std::make_unique<ParallelTasks>(0);
-    }
-    const auto runs = static_cast<std::int64_t>(std::max<std::size_t>(1, 2 * (workers + 1)));
+    const auto pool = parallelTasksOrNone(ParallelTasks::defaultWorkers());
+    const auto runs = static_cast<std::int64_t>(2 * (ParallelTasks::defaultWorkers() + 1));
     const auto perRun = std::max<std::int64_t>(1, (frameCount + runs - 1) / runs);
     const auto runCount = std::max<std::int64_t>(1, (frameCount + perRun - 1) / perRun);
     std::vector<SpectralFrames> parts(static_cast<std::size_t>(runCount));
@@ -218,15 +207,7 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
 
     // The stereo version's loudness is measured on a thread of its own while the alignment and the band levels
     // are worked out.
-    std::unique_ptr<ParallelTasks> side;
-    try
-    {
-        side = std::make_unique<ParallelTasks>(1);
-    }
-    catch (const std::system_error&)
-    {
-        side = std::make_unique<ParallelTasks>(0);
-    }
+    const auto side = parallelTasksOrNone(1);
     side->start(1, [&](std::size_t) { comparison.stereoLoudness = measureStereoLoudness(track); });
 
     const auto decimation = std::max<std::int32_t>(1, measurement.monoSumDecimation);

@@ -241,18 +241,7 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
     }
 
     // The runs of interpolation share out over the machine's cores.
-    std::unique_ptr<ParallelTasks> workers;
-    if (resample)
-    {
-        try
-        {
-            workers = std::make_unique<ParallelTasks>(ParallelTasks::defaultWorkers());
-        }
-        catch (const std::system_error&)
-        {
-            workers = std::make_unique<ParallelTasks>(0);
-        }
-    }
+    const auto workers = resample ? parallelTasksOrNone(ParallelTasks::defaultWorkers()) : nullptr;
 
     juce::AudioBuffer<float> buffer(channels, blockSamples);
     int blocksRead = 0;
