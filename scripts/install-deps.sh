@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
     fonts-dejavu-core fonts-open-sans xvfb xauth
     qpdf poppler-utils ffmpeg locales
+    chromium # test only: opens the HTML report headless
 )
 
 missing=()

@@ -1,0 +1,24 @@
+#include "qc/report_texts.h"
+
+namespace quillon
+{
+std::string admDiffSummary(const AdmDiff& diff, int language)
+{
+    const bool french = language == 1;
+    std::string text = "+";
+    text += std::to_string(diff.added);
+    text += french ? " ajouté(s), -" : " added, -";
+    text += std::to_string(diff.removed);
+    text += french ? " supprimé(s), ~" : " removed, ~";
+    text += std::to_string(diff.changed);
+    text += french ? " modifié(s)" : " modified";
+    return text;
+}
+
+std::string noneIfEmpty(const std::string& text, int language)
+{
+    if (!text.empty())
+        return text;
+    return language == 1 ? "(aucun)" : "(none)";
+}
+} // namespace quillon
