@@ -121,14 +121,10 @@ class HtmlWriter
 
     void qualityControl()
     {
-        out += "<h2>";
-        out += pick("Quality Control", "Contrôle qualité");
-        out += "</h2>\n";
+        heading("h2", "Quality Control", "Contrôle qualité");
         if (!data.qc)
         {
-            out += "<p>";
-            out += pick("(no QC data)", "(pas de données QC)");
-            out += "</p>\n";
+            paragraph("(no QC data)", "(pas de données QC)");
             return;
         }
         const std::int32_t worst = data.qc->worstSeverity;
@@ -205,9 +201,7 @@ class HtmlWriter
         if (!data.delivery)
             return;
         const DeliveryReport& report = *data.delivery;
-        out += "<h2>";
-        out += pick("Delivery check", "Contrôle de livraison");
-        out += "</h2>\n";
+        heading("h2", "Delivery check", "Contrôle de livraison");
         const DeliveryVerdict verdict = report.verdict;
         badgeLine(escapeHtml(report.profileName) + " &mdash; verdict",
                   verdict == DeliveryVerdict::Fail   ? kRed
@@ -233,14 +227,10 @@ class HtmlWriter
         if (!data.diff)
             return;
         const AdmDiff& diff = *data.diff;
-        out += "<h2>";
-        out += pick("Semantic Diff (A vs B)", "Comparaison sémantique (A / B)");
-        out += "</h2>\n";
+        heading("h2", "Semantic Diff (A vs B)", "Comparaison sémantique (A / B)");
         if (diff.added == 0 && diff.removed == 0 && diff.changed == 0)
         {
-            out += "<p>";
-            out += pick("No semantic differences.", "Aucune différence sémantique.");
-            out += "</p>\n";
+            paragraph("No semantic differences.", "Aucune différence sémantique.");
             return;
         }
         out += "<p>" + admDiffSummary(diff, language) + "</p>\n<ul>\n";
@@ -267,9 +257,7 @@ class HtmlWriter
         if (!data.mixAnalysis || !data.mixAnalysis->valid)
             return;
         const MixAnalysisReport& report = *data.mixAnalysis;
-        out += "<h2>";
-        out += pick("Mix analysis", "Analyse du mix");
-        out += "</h2>\n";
+        heading("h2", "Mix analysis", "Analyse du mix");
         for (const MixSection section : mixSectionsInOrder)
         {
             out += "<h3>" + shown(mixSectionTitle(section)) + "</h3>\n<ul>\n";
@@ -283,18 +271,16 @@ class HtmlWriter
         }
         if (report.hasComparison)
         {
-            out += "<h3>";
-            out += pick("Immersive / stereo comparison", "Comparaison immersif / stéréo");
-            out += "</h3>\n<ul>\n";
+            heading("h3", "Immersive / stereo comparison", "Comparaison immersif / stéréo");
+            out += "<ul>\n";
             for (const auto& observation : report.comparisonObservations)
                 observationItem(observation);
             for (const auto& metric : report.comparisonMetrics)
                 metricItem(metric);
             out += "</ul>\n";
         }
-        out += "<h3>";
-        out += pick("Limits", "Limites");
-        out += "</h3>\n<ul>\n";
+        heading("h3", "Limits", "Limites");
+        out += "<ul>\n";
         for (const auto& limit : report.limits)
             out += "<li>" + shown(limit) + "</li>\n";
         out += "</ul>\n";
@@ -303,6 +289,26 @@ class HtmlWriter
     std::string out;
 
   private:
+    /** A fixed heading of the program in the report language, on its own line. */
+    void heading(const char* tag, const char* english, const char* frenchText)
+    {
+        out += '<';
+        out += tag;
+        out += '>';
+        out += pick(english, frenchText);
+        out += "</";
+        out += tag;
+        out += ">\n";
+    }
+
+    /** A fixed sentence of the program in the report language, as a paragraph on its own line. */
+    void paragraph(const char* english, const char* frenchText)
+    {
+        out += "<p>";
+        out += pick(english, frenchText);
+        out += "</p>\n";
+    }
+
     /** "<p>" + the lead text + sep + a coloured badge + "</p>" and a line end. */
     void badgeLine(const std::string& lead, const char* colour, const char* name)
     {

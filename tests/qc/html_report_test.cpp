@@ -10,6 +10,7 @@
 
 #include "qc/mix_vocabulary.h"
 #include "support/mix_inputs.h"
+#include "support/text_search.h"
 
 namespace quillon
 {
@@ -17,19 +18,8 @@ namespace
 {
 constexpr int kEnglish = 0;
 constexpr int kFrench = 1;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::size_t countOf(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
+using testing::contains;
+using testing::countOf;
 
 /** The part of the page from the first `from` up to (not including) the next `to` after it; empty when absent. */
 std::string between(const std::string& page, const std::string& from, const std::string& to)

@@ -13,6 +13,7 @@
 #include "support/fixtures.h"
 #include "support/mix_inputs.h"
 #include "support/report_inputs.h"
+#include "support/text_search.h"
 
 namespace quillon
 {
@@ -20,11 +21,7 @@ namespace
 {
 constexpr int kEnglish = 0;
 constexpr int kFrench = 1;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+using testing::contains;
 
 /** The number of characters (not bytes) of a UTF-8 text. */
 std::size_t characterCount(const std::string& text)
