@@ -1,6 +1,5 @@
 #include "qc/delivery_checks.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -8,17 +7,13 @@
 
 #include "model/delivery_metadata.h"
 #include "qc/enum_index.h"
+#include "qc/phase_opposition.h"
 #include "qc/report_numbers.h"
 
 namespace quillon
 {
 namespace
 {
-/** The seconds one correlation window of the pair analysis stands for. */
-constexpr float kSecondsPerPairWindow = 0.4f;
-/** A pair is flagged when its correlation stays below -0.3 over more of the programme than this. */
-constexpr float kFlaggedCoverage = 0.3f;
-
 /** Builds the rows of one report in one language. */
 class DeliveryRows
 {
@@ -305,19 +300,6 @@ void addLoudnessAndPeakRows(DeliveryRows& rows, const AudioAnalysis& analysis, c
                        "mesurer quelques dixièmes de LU de plus ou de moins : gardez la marge"));
 }
 
-/** The share of the programme during which a pair's correlation stays below -0.3, 0 to 1; negative when the
-    pair was not measured (no window, or a reading that is not finite). */
-float pairCoverage(const PairSummary& pair, double durationSeconds)
-{
-    if (pair.windowCount < 1 || !std::isfinite(pair.markedNegativeFraction))
-        return -1.0f;
-    if (!(durationSeconds > 0.0) || !std::isfinite(durationSeconds))
-        return 0.0f;
-    const float share = static_cast<float>(static_cast<double>(pair.windowCount) * pair.markedNegativeFraction *
-                                           kSecondsPerPairWindow / durationSeconds);
-    return std::min(1.0f, share);
-}
-
 void addPhaseRow(DeliveryRows& rows, const AudioAnalysis& analysis, const MixRender* render,
                  const std::string& renderSuffix)
 {
@@ -334,13 +316,13 @@ void addPhaseRow(DeliveryRows& rows, const AudioAnalysis& analysis, const MixRen
     {
         for (const auto& pair : pairs)
         {
-            const float coverage = pairCoverage(pair, analysis.durationSeconds);
-            if (coverage < 0.0f)
+            if (pair.windowCount < 1)
                 continue;
             ++measured;
-            if (coverage <= kFlaggedCoverage)
+            if (!hasCoverage(pair, analysis.durationSeconds))
                 continue;
             ++flagged;
+            const float coverage = coverageRatio(pair, analysis.durationSeconds);
             if (!worst.pair || coverage > worst.coverage)
                 worst = {&pair, fromRender, coverage};
         }

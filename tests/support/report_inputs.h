@@ -16,9 +16,10 @@
 
 namespace quillon::testing
 {
-/** Everything a report of one BW64 file is built from, made as the editor's jobs make it: the structure
-    findings, the audio analysis, the render job with the computed head model, the delivery check against the
-    first built-in profile and the base mix-analysis report. Owns the records `data` points at, so it stays
+/** Everything a report of one BW64 file is built from, made as the editor's jobs make it: the structure and
+    analysis findings, the audio analysis, the render job with the built-in HRIR set and the phase findings it
+    brings, the delivery check against the first built-in profile and the mix-analysis report with the
+    monitoring and full-mix sections. Owns the records `data` points at, so it stays
     where it was made. */
 struct ReportInputs
 {
