@@ -68,9 +68,9 @@ class Programme
             ++segment;
         const double ramp = std::min(1.0, (t - starts[segment]) / 0.005);
         const double f = pitches[segment];
-        return static_cast<float>(levels[segment] * ramp
-                                  * (0.6 * std::sin(2.0 * std::numbers::pi * f * t)
-                                     + 0.3 * std::sin(2.0 * std::numbers::pi * 2.7 * f * t)));
+        return static_cast<float>(
+            levels[segment] * ramp *
+            (0.6 * std::sin(2.0 * std::numbers::pi * f * t) + 0.3 * std::sin(2.0 * std::numbers::pi * 2.7 * f * t)));
     }
 
   private:
@@ -157,10 +157,10 @@ void reportAlignment(benchmark::State& state, const StereoComparison& comparison
 {
     const auto& a = comparison.alignment;
     state.counters["offset_ms"] = a.offsetSeconds * 1000.0;
-    state.counters["drift_ppm"] = a.lastTimeSeconds > a.firstTimeSeconds
-                                      ? (a.lastOffsetSeconds - a.firstOffsetSeconds)
-                                            / (a.lastTimeSeconds - a.firstTimeSeconds) * 1e6
-                                      : 0.0;
+    state.counters["drift_ppm"] =
+        a.lastTimeSeconds > a.firstTimeSeconds
+            ? (a.lastOffsetSeconds - a.firstOffsetSeconds) / (a.lastTimeSeconds - a.firstTimeSeconds) * 1e6
+            : 0.0;
     state.counters["gain_B_dB"] = comparison.levelMatch.gainB;
     state.counters["confidence"] = a.confidence;
     state.counters["drift_valid"] = a.driftValid ? 1.0 : 0.0;
@@ -178,8 +178,8 @@ void BM_LoadFortyMinutes(benchmark::State& state)
         quillon::testing::resetHeapCounts();
         const auto before = quillon::testing::heapCounts().live;
         std::string error;
-        const auto track = loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate,
-                                               error, {});
+        const auto track =
+            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
         if (track == nullptr)
         {
             state.SkipWithError(error.c_str());
@@ -202,8 +202,8 @@ void BM_LoadAndCompare(benchmark::State& state)
         const auto before = quillon::testing::heapCounts().live;
         std::string error;
         const auto start = std::chrono::steady_clock::now();
-        const auto track = loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate,
-                                               error, {});
+        const auto track =
+            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
         if (track == nullptr)
         {
             state.SkipWithError(error.c_str());

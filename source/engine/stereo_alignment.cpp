@@ -29,8 +29,8 @@ std::int64_t sizeOf(const std::vector<float>& v)
 }
 
 /** The values a lag pairs over [start, end). */
-std::int64_t overlapAt(const std::vector<float>& a, const std::vector<float>& b, std::int64_t lag,
-                       std::int64_t start, std::int64_t end)
+std::int64_t overlapAt(const std::vector<float>& a, const std::vector<float>& b, std::int64_t lag, std::int64_t start,
+                       std::int64_t end)
 {
     return std::max<std::int64_t>(0, std::min({end, sizeOf(a), sizeOf(b) - lag}) - std::max(start, -lag));
 }
@@ -73,14 +73,15 @@ std::vector<float> envelopeDb(const std::vector<float>& signal, std::int64_t blo
     // The local means from running sums of the levels.
     std::vector<double> running(static_cast<std::size_t>(n) + 1, 0.0);
     for (std::int64_t i = 0; i < n; ++i)
-        running[static_cast<std::size_t>(i) + 1] = running[static_cast<std::size_t>(i)] + level[static_cast<std::size_t>(i)];
+        running[static_cast<std::size_t>(i) + 1] =
+            running[static_cast<std::size_t>(i)] + level[static_cast<std::size_t>(i)];
     std::vector<float> envelope(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i)
     {
         const auto from = std::max<std::int64_t>(0, i - localMeanBefore);
         const auto to = std::min(n, i + localMeanAfter);
-        const double mean = (running[static_cast<std::size_t>(to)] - running[static_cast<std::size_t>(from)])
-                            / static_cast<double>(to - from);
+        const double mean = (running[static_cast<std::size_t>(to)] - running[static_cast<std::size_t>(from)]) /
+                            static_cast<double>(to - from);
         envelope[static_cast<std::size_t>(i)] = static_cast<float>(level[static_cast<std::size_t>(i)] - mean);
     }
     return envelope;
@@ -146,8 +147,8 @@ std::int64_t loudestWindowStart(const std::vector<float>& signal, std::int64_t b
     return best;
 }
 
-double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::int64_t centreLag,
-                 std::int64_t radius, std::int64_t start, std::int64_t length, double& bestCorrelation)
+double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::int64_t centreLag, std::int64_t radius,
+                 std::int64_t start, std::int64_t length, double& bestCorrelation)
 {
     const auto r = std::max<std::int64_t>(0, radius);
     const auto end = std::min(start + length, sizeOf(a));
@@ -205,8 +206,8 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
                         const auto first = -maxLag + static_cast<std::int64_t>(r) * runLags;
                         const auto last = std::min(maxLag, first + runLags - 1);
                         double best = -2.0;
-                        const auto lag = bestCoarseLag(envelopeA, envelopeB, first, last, 0, sizeOf(envelopeA),
-                                                       minOverlap, best);
+                        const auto lag =
+                            bestCoarseLag(envelopeA, envelopeB, first, last, 0, sizeOf(envelopeA), minOverlap, best);
                         winners[r] = {lag, best};
                     });
         pool->finish();
@@ -254,8 +255,8 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
     measure(0, third, estimate.firstOffsetSeconds, estimate.firstTimeSeconds, estimate.firstConfidence);
     measure(sizeOf(a) - third, sizeOf(a), estimate.lastOffsetSeconds, estimate.lastTimeSeconds,
             estimate.lastConfidence);
-    estimate.driftValid = estimate.firstConfidence >= driftConfidence && estimate.lastConfidence >= driftConfidence
-                          && estimate.lastTimeSeconds - estimate.firstTimeSeconds >= driftMinSpacingSeconds;
+    estimate.driftValid = estimate.firstConfidence >= driftConfidence && estimate.lastConfidence >= driftConfidence &&
+                          estimate.lastTimeSeconds - estimate.firstTimeSeconds >= driftMinSpacingSeconds;
     return estimate;
 }
 } // namespace quillon

@@ -30,8 +30,8 @@ std::int64_t loudestWindowStart(const std::vector<float>& signal, std::int64_t b
 /** The lag of b against a near centreLag (within radius samples) with the best correlation over
     [start, start + length), refined between samples by a parabola through the best value and its two
     neighbours. bestCorrelation receives that best value. */
-double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::int64_t centreLag,
-                 std::int64_t radius, std::int64_t start, std::int64_t length, double& bestCorrelation);
+double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::int64_t centreLag, std::int64_t radius,
+                 std::int64_t start, std::int64_t length, double& bestCorrelation);
 
 /** How much later the stereo signal plays the render signal's material (within maxOffsetSeconds), with its
     confidence, and, when found on a programme longer than 12 s, the offsets measured in the first and the

@@ -224,10 +224,9 @@ StereoComparison compare(const StereoTrack& track, const FoldDownMeasurement& me
     side->finish();
 
     // The louder version is lowered to the quieter one, both lowered further to keep -1 dBTP; no trim.
-    comparison.levelMatch = computeLevelMatch(comparison.renderLoudness.integrated,
-                                              comparison.stereoLoudness.integrated,
-                                              comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak,
-                                              abCeilingDbtp, 0.0f);
+    comparison.levelMatch =
+        computeLevelMatch(comparison.renderLoudness.integrated, comparison.stereoLoudness.integrated,
+                          comparison.renderLoudness.truePeak, comparison.stereoLoudness.truePeak, abCeilingDbtp, 0.0f);
     comparison.ok = true;
     return comparison;
 }

@@ -38,19 +38,19 @@ struct OffsetDriftEstimate
 /** The immersive programme and its stereo version compared as the listener hears them. */
 struct StereoComparison
 {
-    bool ok = false;                       ///< the comparison was made
-    std::string error;                     ///< why not
-    std::string stereoName;                ///< the stereo file's name
-    double stereoDurationSeconds = 0.0;    ///< common length of the stereo channels at `sampleRate`
-    double immersiveDurationSeconds = 0.0; ///< the immersive file's duration
-    double stereoFileRate = 0.0;           ///< the stereo file's own rate, Hz
-    double sampleRate = 0.0;               ///< the rate both are compared at, Hz
-    std::string renderOutput;              ///< the output the immersive render was made for ("7.1.4")
-    LoudnessResults stereoLoudness;        ///< of the stereo version
-    LoudnessResults renderLoudness;        ///< of the immersive render
-    OffsetDriftEstimate alignment;         ///< time offset and drift
-    LevelMatch levelMatch;                 ///< A/B gains (A the immersive render, B the stereo version)
-    bool spectralCompared = false;         ///< the spectral notes were computed
+    bool ok = false;                         ///< the comparison was made
+    std::string error;                       ///< why not
+    std::string stereoName;                  ///< the stereo file's name
+    double stereoDurationSeconds = 0.0;      ///< common length of the stereo channels at `sampleRate`
+    double immersiveDurationSeconds = 0.0;   ///< the immersive file's duration
+    double stereoFileRate = 0.0;             ///< the stereo file's own rate, Hz
+    double sampleRate = 0.0;                 ///< the rate both are compared at, Hz
+    std::string renderOutput;                ///< the output the immersive render was made for ("7.1.4")
+    LoudnessResults stereoLoudness;          ///< of the stereo version
+    LoudnessResults renderLoudness;          ///< of the immersive render
+    OffsetDriftEstimate alignment;           ///< time offset and drift
+    LevelMatch levelMatch;                   ///< A/B gains (A the immersive render, B the stereo version)
+    bool spectralCompared = false;           ///< the spectral notes were computed
     std::vector<SpectralNote> spectralNotes; ///< passages where one version carries clearly more, at most six
 };
 
@@ -58,14 +58,14 @@ struct StereoComparison
     alignment is measured on. */
 struct FoldDownMeasurement
 {
-    bool ok = false;                     ///< the render succeeded
-    std::string error;                   ///< render failure text
-    std::string outputName;              ///< label of the output rendered
-    double sampleRate = 0.0;             ///< the file's rate, as the render reported it
-    LoudnessResults loudness;            ///< of the render, with the output's BS.1770 weights
-    std::vector<float> monoSum;          ///< mean of the positively weighted channels' sum over each decimation
-    std::int32_t monoSumDecimation = 4;  ///< render frames per `monoSum` value
-    SpectralFrames frames;               ///< band levels of the render
+    bool ok = false;                    ///< the render succeeded
+    std::string error;                  ///< render failure text
+    std::string outputName;             ///< label of the output rendered
+    double sampleRate = 0.0;            ///< the file's rate, as the render reported it
+    LoudnessResults loudness;           ///< of the render, with the output's BS.1770 weights
+    std::vector<float> monoSum;         ///< mean of the positively weighted channels' sum over each decimation
+    std::int32_t monoSumDecimation = 4; ///< render frames per `monoSum` value
+    SpectralFrames frames;              ///< band levels of the render
 };
 
 /** What the processor holds of the stereo version: the track (also given to the playback engine), the last

@@ -48,10 +48,10 @@ class ChannelResampler;
 struct Segment
 {
     const ChannelResampler* channel = nullptr;
-    std::int64_t input = 0;    ///< index in the pending input of the next sample to consume
-    double position = 1.0;     ///< the interpolator's sub-sample position before the first output
-    std::int64_t first = 0;    ///< index of the first output in the whole stream (the delay included)
-    std::int64_t count = 0;    ///< outputs of the run
+    std::int64_t input = 0; ///< index in the pending input of the next sample to consume
+    double position = 1.0;  ///< the interpolator's sub-sample position before the first output
+    std::int64_t first = 0; ///< index of the first output in the whole stream (the delay included)
+    std::int64_t count = 0; ///< outputs of the run
 };
 
 /** One channel on its way from the file rate to the target rate: the low-pass sections (when the file rate
@@ -66,16 +66,14 @@ class ChannelResampler
 {
   public:
     ChannelResampler(double fileRate, double targetRate, std::int64_t outLength, std::vector<float>& out)
-        : ratio(fileRate / targetRate),
-          latency(std::lround(juce::WindowedSincInterpolator::getBaseLatency() / ratio)),
-          total(outLength + latency),
-          output(out)
+        : ratio(fileRate / targetRate), latency(std::lround(juce::WindowedSincInterpolator::getBaseLatency() / ratio)),
+          total(outLength + latency), output(out)
     {
         lowPass = ratio > 1.0;
         if (lowPass)
             for (std::size_t i = 0; i < sections.size(); ++i)
-                sections[i].setCoefficients(juce::IIRCoefficients::makeLowPass(fileRate, 0.45 * targetRate,
-                                                                               butterworthQ[i]));
+                sections[i].setCoefficients(
+                    juce::IIRCoefficients::makeLowPass(fileRate, 0.45 * targetRate, butterworthQ[i]));
         // The interpolator starts with silence in its history.
         pending.assign(interpolatorHistory, 0.0f);
         consumed = interpolatorHistory;
@@ -164,9 +162,9 @@ class ChannelResampler
     bool lowPass = false;
     std::array<juce::IIRFilter, 4> sections;
     std::vector<float> pending;
-    std::int64_t consumed = 0;  // index in pending of the next input sample to take
-    double position = 1.0;      // the interpolator's sub-sample position, which it keeps to itself
-    std::int64_t made = 0;      // outputs planned, the delay included
+    std::int64_t consumed = 0; // index in pending of the next input sample to take
+    double position = 1.0;     // the interpolator's sub-sample position, which it keeps to itself
+    std::int64_t made = 0;     // outputs planned, the delay included
 };
 
 /** Runs the planned runs of every channel over the workers. */
@@ -184,8 +182,8 @@ void resampleRound(std::vector<std::unique_ptr<ChannelResampler>>& channels, Par
 std::string outOfBudgetText(double targetRate)
 {
     const auto seconds = static_cast<std::int64_t>(maxStereoReferenceSamplesPerChannel / targetRate);
-    return "file too long for a programme at " + formatDecimal(targetRate / 1000.0, 1) + " kHz (over "
-           + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s)";
+    return "file too long for a programme at " + formatDecimal(targetRate / 1000.0, 1) + " kHz (over " +
+           std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s)";
 }
 
 std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRate,
@@ -214,8 +212,8 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
 
     const bool resample = std::abs(fileRate - targetRate) >= sameRateToleranceHz;
     const double ratio = fileRate / targetRate;
-    const auto outLength = resample ? static_cast<std::int64_t>(std::floor(static_cast<double>(length) / ratio))
-                                    : length;
+    const auto outLength =
+        resample ? static_cast<std::int64_t>(std::floor(static_cast<double>(length) / ratio)) : length;
     if (static_cast<double>(outLength) > maxStereoReferenceSamplesPerChannel)
         throw LoadFailure{outOfBudgetText(targetRate)};
 
@@ -280,8 +278,7 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
 }
 } // namespace
 
-std::shared_ptr<const StereoTrack> loadStereoReference(const juce::File& file, double targetRate,
-                                                       std::string& error,
+std::shared_ptr<const StereoTrack> loadStereoReference(const juce::File& file, double targetRate, std::string& error,
                                                        const std::function<bool(float)>& progress)
 {
     try

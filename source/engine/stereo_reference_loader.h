@@ -27,8 +27,7 @@ inline constexpr double maxStereoReferenceSamplesPerChannel = 2400.0 * 96000.0;
 
     progress (may be empty) receives the fraction done, never going back, after every block; false stops the
     load with "cancelled". Returns null with a short English text in error on failure; never throws. */
-std::shared_ptr<const StereoTrack> loadStereoReference(const juce::File& file, double targetRate,
-                                                       std::string& error,
+std::shared_ptr<const StereoTrack> loadStereoReference(const juce::File& file, double targetRate, std::string& error,
                                                        const std::function<bool(float)>& progress);
 
 /** The file types offered when the user picks a stereo version. */

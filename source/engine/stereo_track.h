@@ -10,10 +10,10 @@ namespace quillon
     playback engine share one through a reference-counted pointer. */
 struct StereoTrack
 {
-    std::string name;           ///< the file's name: its path after the last separator ('/' or '\\'), UTF-8
-    double sampleRate = 0.0;    ///< Hz of the samples held (the rate asked for)
+    std::string name;            ///< the file's name: its path after the last separator ('/' or '\\'), UTF-8
+    double sampleRate = 0.0;     ///< Hz of the samples held (the rate asked for)
     double fileSampleRate = 0.0; ///< Hz of the file as read
-    std::vector<float> left;    ///< left channel samples
-    std::vector<float> right;   ///< right channel samples, as many as left
+    std::vector<float> left;     ///< left channel samples
+    std::vector<float> right;    ///< right channel samples, as many as left
 };
 } // namespace quillon

@@ -59,8 +59,8 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
     addMetric(items, "stereo.file", section, {"Stereo version", "Version stéréo"},
               c.stereoName + " (" + duration + ", " + formatDecimal(c.stereoFileRate / 1000.0, 1) + " kHz)",
               MeasurementKind::Measured,
-              frenchValueFrom(c.stereoName) + " (" + duration + ", " + formatDecimalComma(c.stereoFileRate / 1000.0, 1)
-                  + " kHz)");
+              frenchValueFrom(c.stereoName) + " (" + duration + ", " +
+                  formatDecimalComma(c.stereoFileRate / 1000.0, 1) + " kHz)");
 
     addMetric(items, "stereo.lufs", section,
               {"Integrated loudness: stereo / immersive (" + c.renderOutput + ")",
@@ -83,12 +83,12 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
     {
         auto text = decimals(match.gainA, 1, french) + " / " + decimals(match.gainB, 1, french) + " dB";
         if (std::abs(match.trim) > gainNoteDb)
-            text += (french ? " (niveau de l'immersif retouché de " : " (immersive level adjusted by ")
-                    + signPrefix(match.trim) + decimals(match.trim, 1, french)
-                    + (french ? " dB par rapport à la loudness égale)" : " dB from equal loudness)");
+            text += (french ? " (niveau de l'immersif retouché de " : " (immersive level adjusted by ") +
+                    signPrefix(match.trim) + decimals(match.trim, 1, french) +
+                    (french ? " dB par rapport à la loudness égale)" : " dB from equal loudness)");
         if (match.ceilingCorrection < -gainNoteDb)
-            text += (french ? " (dont " : " (incl. ") + decimals(match.ceilingCorrection, 1, french)
-                    + (french ? " dB de marge de crête)" : " dB peak margin)");
+            text += (french ? " (dont " : " (incl. ") + decimals(match.ceilingCorrection, 1, french) +
+                    (french ? " dB de marge de crête)" : " dB peak margin)");
         return text;
     };
     addMetric(items, "stereo.gains", section,
@@ -96,27 +96,27 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
               gains(false), MeasurementKind::Estimated, gains(true));
 
     const double d = c.stereoDurationSeconds - c.immersiveDurationSeconds;
-    const auto lengths = formatMinutesSecondsMs(c.immersiveDurationSeconds) + " / "
-                         + formatMinutesSecondsMs(c.stereoDurationSeconds);
+    const auto lengths =
+        formatMinutesSecondsMs(c.immersiveDurationSeconds) + " / " + formatMinutesSecondsMs(c.stereoDurationSeconds);
     const auto samples = formatSamples(d, c.sampleRate);
     const auto fps = whole(framesPerSecond);
     addMetric(items, "stereo.duration", section, {"Duration: immersive / stereo", "Durée : immersif / stéréo"},
-              lengths + " (difference " + formatSignedMs(d) + ", " + samples + " samples, "
-                  + formatDecimal(d * framesPerSecond, 1) + " frames at " + fps + " fps)",
+              lengths + " (difference " + formatSignedMs(d) + ", " + samples + " samples, " +
+                  formatDecimal(d * framesPerSecond, 1) + " frames at " + fps + " fps)",
               MeasurementKind::Measured,
-              lengths + " (écart " + formatSignedMs(d, true) + ", " + samples + " échantillons, "
-                  + formatDecimalComma(d * framesPerSecond, 1) + " images à " + fps + " i/s)");
+              lengths + " (écart " + formatSignedMs(d, true) + ", " + samples + " échantillons, " +
+                  formatDecimalComma(d * framesPerSecond, 1) + " images à " + fps + " i/s)");
 
     const auto& a = c.alignment;
     const auto offset = [&](bool french)
     {
-        auto text = formatSignedMs(a.offsetSeconds, french) + (french ? " (corrélation " : " (correlation ")
-                    + decimals(a.confidence, 2, french) + ")";
+        auto text = formatSignedMs(a.offsetSeconds, french) + (french ? " (corrélation " : " (correlation ") +
+                    decimals(a.confidence, 2, french) + ")";
         if (a.driftValid)
-            text += (french ? " ; début " : "; start ") + formatSignedMs(a.firstOffsetSeconds, french)
-                    + (french ? " à " : " at ") + formatMinutesSeconds(a.firstTimeSeconds)
-                    + (french ? ", fin " : ", end ") + formatSignedMs(a.lastOffsetSeconds, french)
-                    + (french ? " à " : " at ") + formatMinutesSeconds(a.lastTimeSeconds);
+            text += (french ? " ; début " : "; start ") + formatSignedMs(a.firstOffsetSeconds, french) +
+                    (french ? " à " : " at ") + formatMinutesSeconds(a.firstTimeSeconds) +
+                    (french ? ", fin " : ", end ") + formatSignedMs(a.lastOffsetSeconds, french) +
+                    (french ? " à " : " at ") + formatMinutesSeconds(a.lastTimeSeconds);
         return text;
     };
     addMetric(items, "stereo.offset", section,
@@ -135,12 +135,13 @@ void addLoudnessObservations(MixAnalysisReport& items, const StereoComparison& c
     if (std::abs(l) >= loudnessDifferenceLu)
     {
         const BilingualText title =
-            l > 0.0 ? BilingualText{"The stereo version is " + formatDecimal(l, 1) + " LU louder than the immersive mix.",
-                                    "La version stéréo est plus forte de " + formatDecimalComma(l, 1)
-                                        + " LU que le mix immersif."}
-                    : BilingualText{"The immersive mix is " + formatDecimal(-l, 1) + " LU louder than the stereo version.",
-                                    "Le mix immersif est plus fort de " + formatDecimalComma(-l, 1)
-                                        + " LU que la version stéréo."};
+            l > 0.0
+                ? BilingualText{"The stereo version is " + formatDecimal(l, 1) + " LU louder than the immersive mix.",
+                                "La version stéréo est plus forte de " + formatDecimalComma(l, 1) +
+                                    " LU que le mix immersif."}
+                : BilingualText{"The immersive mix is " + formatDecimal(-l, 1) + " LU louder than the stereo version.",
+                                "Le mix immersif est plus fort de " + formatDecimalComma(-l, 1) +
+                                    " LU que la version stéréo."};
         auto& o = addObservation(items, "stereo.louder", MixSection::DynamicsAndBalance, ObservationSeverity::Info,
                                  MeasurementKind::Estimated, title);
         o.why = {"A louder version tends to sound better at first listen: the A/B is level-matched (the louder one is "
@@ -152,15 +153,15 @@ void addLoudnessObservations(MixAnalysisReport& items, const StereoComparison& c
     const double r = static_cast<double>(render.loudnessRange) - stereo.loudnessRange;
     if (std::abs(r) >= rangeDifferenceLu)
     {
-        const BilingualText title =
-            r > 0.0 ? BilingualText{"The immersive mix keeps " + formatDecimal(r, 1)
-                                        + " LU more loudness range than the stereo version.",
-                                    "Le mix immersif garde " + formatDecimalComma(r, 1)
-                                        + " LU de plage de loudness de plus que la version stéréo."}
-                    : BilingualText{"The stereo version has " + formatDecimal(-r, 1)
-                                        + " LU more loudness range than the immersive mix.",
-                                    "La version stéréo a " + formatDecimalComma(-r, 1)
-                                        + " LU de plage de loudness de plus que le mix immersif."};
+        const BilingualText title = r > 0.0
+                                        ? BilingualText{"The immersive mix keeps " + formatDecimal(r, 1) +
+                                                            " LU more loudness range than the stereo version.",
+                                                        "Le mix immersif garde " + formatDecimalComma(r, 1) +
+                                                            " LU de plage de loudness de plus que la version stéréo."}
+                                        : BilingualText{"The stereo version has " + formatDecimal(-r, 1) +
+                                                            " LU more loudness range than the immersive mix.",
+                                                        "La version stéréo a " + formatDecimalComma(-r, 1) +
+                                                            " LU de plage de loudness de plus que le mix immersif."};
         auto& o = addObservation(items, "stereo.lra", MixSection::DynamicsAndBalance, ObservationSeverity::Info,
                                  MeasurementKind::Interpretation, title);
         o.why = {"Not a defect: the two versions are often processed differently. It explains part of the difference "
@@ -182,20 +183,19 @@ void addLengthObservation(MixAnalysisReport& items, const StereoComparison& c)
     const auto fps = whole(framesPerSecond);
     auto& o = addObservation(
         items, "stereo.duration", MixSection::PointsOfAttention, ObservationSeverity::Note, MeasurementKind::Measured,
-        {std::string(d > 0.0 ? "The stereo version is longer" : "The stereo version is shorter") + " by " + ms + " ms ("
-             + formatDecimal(frames, 1) + " frames at " + fps + " fps).",
-         std::string(d > 0.0 ? "La version stéréo est plus longue" : "La version stéréo est plus courte") + " de " + ms
-             + " ms (" + formatDecimalComma(frames, 1) + " images à " + fps + " i/s)."});
+        {std::string(d > 0.0 ? "The stereo version is longer" : "The stereo version is shorter") + " by " + ms +
+             " ms (" + formatDecimal(frames, 1) + " frames at " + fps + " fps).",
+         std::string(d > 0.0 ? "La version stéréo est plus longue" : "La version stéréo est plus courte") + " de " +
+             ms + " ms (" + formatDecimalComma(frames, 1) + " images à " + fps + " i/s)."});
     const auto immersive = formatMinutesSecondsMs(c.immersiveDurationSeconds);
     const auto stereo = formatMinutesSecondsMs(c.stereoDurationSeconds);
     const auto immersiveSamples = formatSamples(c.immersiveDurationSeconds, c.sampleRate);
     const auto stereoSamples = formatSamples(c.stereoDurationSeconds, c.sampleRate);
-    o.detail = {"Immersive " + immersive + " (" + immersiveSamples + " samples), stereo " + stereo + " ("
-                    + stereoSamples + " samples at " + formatDecimal(c.sampleRate / 1000.0, 1)
-                    + " kHz). Threshold: 1 frame.",
-                "Immersif " + immersive + " (" + immersiveSamples + " échantillons), stéréo " + stereo + " ("
-                    + stereoSamples + " échantillons à " + formatDecimalComma(c.sampleRate / 1000.0, 1)
-                    + " kHz). Seuil : 1 image."};
+    o.detail = {
+        "Immersive " + immersive + " (" + immersiveSamples + " samples), stereo " + stereo + " (" + stereoSamples +
+            " samples at " + formatDecimal(c.sampleRate / 1000.0, 1) + " kHz). Threshold: 1 frame.",
+        "Immersif " + immersive + " (" + immersiveSamples + " échantillons), stéréo " + stereo + " (" + stereoSamples +
+            " échantillons à " + formatDecimalComma(c.sampleRate / 1000.0, 1) + " kHz). Seuil : 1 image."};
     o.why = {"Deliveries often require the same length to the frame. Check that both files are the same edit (head, "
              "tail, fades).",
              "Les livraisons demandent souvent la même durée à l'image près. Vérifier que les deux fichiers sont le "
@@ -211,16 +211,16 @@ void addOffsetObservation(MixAnalysisReport& items, const StereoComparison& c)
     const bool late = a.offsetSeconds > 0.0;
     auto& o = addObservation(items, "stereo.offset", MixSection::PointsOfAttention, ObservationSeverity::Note,
                              MeasurementKind::Estimated,
-                             {std::string("The stereo version is ") + (late ? "late" : "early") + " by "
-                                  + formatDecimal(ms, 1) + " ms compared with the immersive mix.",
-                              std::string("La version stéréo est en ") + (late ? "retard" : "avance") + " de "
-                                  + formatDecimalComma(ms, 1) + " ms sur le mix immersif."});
-    o.detail = {"Measured on the waveforms (correlation " + formatDecimal(a.confidence, 2)
-                    + "); accuracy about 1 ms when the two masters are processed differently. Threshold: "
-                    + whole(offsetThresholdMs) + " ms.",
-                "Mesuré sur les formes d'onde (corrélation " + formatDecimalComma(a.confidence, 2)
-                    + ") ; précision d'environ 1 ms quand les deux masters sont traités différemment. Seuil : "
-                    + whole(offsetThresholdMs) + " ms."};
+                             {std::string("The stereo version is ") + (late ? "late" : "early") + " by " +
+                                  formatDecimal(ms, 1) + " ms compared with the immersive mix.",
+                              std::string("La version stéréo est en ") + (late ? "retard" : "avance") + " de " +
+                                  formatDecimalComma(ms, 1) + " ms sur le mix immersif."});
+    o.detail = {"Measured on the waveforms (correlation " + formatDecimal(a.confidence, 2) +
+                    "); accuracy about 1 ms when the two masters are processed differently. Threshold: " +
+                    whole(offsetThresholdMs) + " ms.",
+                "Mesuré sur les formes d'onde (corrélation " + formatDecimalComma(a.confidence, 2) +
+                    ") ; précision d'environ 1 ms quand les deux masters sont traités différemment. Seuil : " +
+                    whole(offsetThresholdMs) + " ms."};
     o.why = {"The A/B compensates it. For a delivery, check that both files start at the same point (first frame of "
              "action).",
              "L'A/B le compense. Pour une livraison, vérifier que les deux fichiers commencent au même point (première "
@@ -254,47 +254,47 @@ void addContentObservations(MixAnalysisReport& items, const StereoComparison& c)
             {
                 if (!text.empty())
                     text += french ? " ; " : "; ";
-                text += formatMinutesSeconds(note.startSeconds) + " - " + formatMinutesSeconds(note.endSeconds) + ", "
-                        + formatFrequency(note.lowHz, french) + " - " + formatFrequency(note.highHz, french) + ", +"
-                        + decimals(note.meanDb, 1, french) + " dB";
+                text += formatMinutesSeconds(note.startSeconds) + " - " + formatMinutesSeconds(note.endSeconds) + ", " +
+                        formatFrequency(note.lowHz, french) + " - " + formatFrequency(note.highHz, french) + ", +" +
+                        decimals(note.meanDb, 1, french) + " dB";
             }
             return text;
         };
         const auto count = std::to_string(notes.size());
         const auto from = formatMinutesSeconds(notes.front().startSeconds);
         auto& o = stereoHasMore
-                      ? addObservation(items, "stereo.missing", MixSection::PointsOfAttention, ObservationSeverity::Check,
-                                       MeasurementKind::Estimated,
-                                       {"The stereo version contains clearly more than the ADM in " + count
-                                            + " passage(s), from " + from + ": an element may be missing from the ADM.",
-                                        "La version stéréo contient nettement plus que l'ADM dans " + count
-                                            + " passage(s), dès " + from + " : un élément manque peut-être dans l'ADM."})
-                      : addObservation(items, "stereo.extra", MixSection::PointsOfAttention, ObservationSeverity::Note,
-                                       MeasurementKind::Estimated,
-                                       {"The ADM contains clearly more than the stereo version in " + count
-                                            + " passage(s), from " + from
-                                            + ": an element may exist only in the immersive mix.",
-                                        "L'ADM contient nettement plus que la version stéréo dans " + count
-                                            + " passage(s), dès " + from
-                                            + " : un élément n'existe peut-être que dans le mix immersif."});
-        o.why = stereoHasMore
-                    ? BilingualText{"A stem forgotten at export (a lead voice, a percussion...) is easy to miss in a "
-                                    "dense immersive mix. A possible anomaly to listen to, not a diagnosis.",
-                                    "Un stem oublié à l'export (une voix lead, une percussion...) passe facilement "
-                                    "inaperçu dans un mix immersif dense. Une anomalie possible à écouter, pas un "
-                                    "diagnostic."}
-                    : BilingualText{"Often intended (an element created for the immersive mix), sometimes a stem "
-                                    "missing from the stereo version.",
-                                    "Souvent voulu (un élément créé pour le mix immersif), parfois un stem absent de la "
-                                    "version stéréo."};
-        o.detail = {passages(false)
-                        + ". Difference beyond the usual difference between the two versions, in the frequency range "
-                          "shown. Threshold: "
-                        + difference + " dB over at least " + duration + " s.",
-                    passages(true)
-                        + ". Écart au-delà de la différence habituelle entre les deux versions, dans la zone de "
-                          "fréquences indiquée. Seuil : "
-                        + difference + " dB pendant au moins " + duration + " s."};
+                      ? addObservation(items, "stereo.missing", MixSection::PointsOfAttention,
+                                       ObservationSeverity::Check, MeasurementKind::Estimated,
+                                       {"The stereo version contains clearly more than the ADM in " + count +
+                                            " passage(s), from " + from + ": an element may be missing from the ADM.",
+                                        "La version stéréo contient nettement plus que l'ADM dans " + count +
+                                            " passage(s), dès " + from + " : un élément manque peut-être dans l'ADM."})
+                      : addObservation(
+                            items, "stereo.extra", MixSection::PointsOfAttention, ObservationSeverity::Note,
+                            MeasurementKind::Estimated,
+                            {"The ADM contains clearly more than the stereo version in " + count +
+                                 " passage(s), from " + from + ": an element may exist only in the immersive mix.",
+                             "L'ADM contient nettement plus que la version stéréo dans " + count + " passage(s), dès " +
+                                 from + " : un élément n'existe peut-être que dans le mix immersif."});
+        o.why =
+            stereoHasMore
+                ? BilingualText{"A stem forgotten at export (a lead voice, a percussion...) is easy to miss in a "
+                                "dense immersive mix. A possible anomaly to listen to, not a diagnosis.",
+                                "Un stem oublié à l'export (une voix lead, une percussion...) passe facilement "
+                                "inaperçu dans un mix immersif dense. Une anomalie possible à écouter, pas un "
+                                "diagnostic."}
+                : BilingualText{"Often intended (an element created for the immersive mix), sometimes a stem "
+                                "missing from the stereo version.",
+                                "Souvent voulu (un élément créé pour le mix immersif), parfois un stem absent de la "
+                                "version stéréo."};
+        o.detail = {passages(false) +
+                        ". Difference beyond the usual difference between the two versions, in the frequency range "
+                        "shown. Threshold: " +
+                        difference + " dB over at least " + duration + " s.",
+                    passages(true) +
+                        ". Écart au-delà de la différence habituelle entre les deux versions, dans la zone de "
+                        "fréquences indiquée. Seuil : " +
+                        difference + " dB pendant au moins " + duration + " s."};
         o.listen = {"In A/B at matched level, listen to these passages: which element is heard in one version only?",
                     "En A/B à niveau égal, écouter ces passages : quel élément ne s'entend que dans une version ?"};
         for (const auto& note : notes)
@@ -303,17 +303,17 @@ void addContentObservations(MixAnalysisReport& items, const StereoComparison& c)
 
     if (c.spectralNotes.empty())
     {
-        auto& o = addObservation(items, "stereo.content", MixSection::PointsOfAttention, ObservationSeverity::Info,
-                                 MeasurementKind::Estimated,
-                                 {"No element found in one version only (passages of " + duration + " s or more).",
-                                  "Aucun élément trouvé dans une seule des deux versions (passages de " + duration
-                                      + " s et plus)."});
-        o.detail = {"Not detected: an element shorter than " + duration + " s, quieter than " + difference
-                        + " dB in its frequency range, playing during the whole track, or covering the whole spectrum "
-                          "evenly (it looks like a level difference).",
-                    "Non détecté : un élément de moins de " + duration + " s, à moins de " + difference
-                        + " dB dans sa zone de fréquences, présent pendant tout le titre, ou couvrant tout le spectre "
-                          "de façon égale (il se confond avec une différence de niveau)."};
+        auto& o = addObservation(
+            items, "stereo.content", MixSection::PointsOfAttention, ObservationSeverity::Info,
+            MeasurementKind::Estimated,
+            {"No element found in one version only (passages of " + duration + " s or more).",
+             "Aucun élément trouvé dans une seule des deux versions (passages de " + duration + " s et plus)."});
+        o.detail = {"Not detected: an element shorter than " + duration + " s, quieter than " + difference +
+                        " dB in its frequency range, playing during the whole track, or covering the whole spectrum "
+                        "evenly (it looks like a level difference).",
+                    "Non détecté : un élément de moins de " + duration + " s, à moins de " + difference +
+                        " dB dans sa zone de fréquences, présent pendant tout le titre, ou couvrant tout le spectre "
+                        "de façon égale (il se confond avec une différence de niveau)."};
     }
 }
 
@@ -326,19 +326,19 @@ void addDriftObservation(MixAnalysisReport& items, const StereoComparison& c)
         return;
     const auto first = formatMinutesSeconds(a.firstTimeSeconds);
     const auto last = formatMinutesSeconds(a.lastTimeSeconds);
-    auto& o = addObservation(
-        items, "stereo.drift", MixSection::PointsOfAttention, ObservationSeverity::Check, MeasurementKind::Estimated,
-        {"The two versions do not run at the same speed: the offset changes by " + formatDecimal(change * 1000.0, 1)
-             + " ms between " + first + " and " + last + ".",
-         "Les deux versions n'ont pas la même vitesse : le décalage change de " + formatDecimalComma(change * 1000.0, 1)
-             + " ms entre " + first + " et " + last + "."});
+    auto& o = addObservation(items, "stereo.drift", MixSection::PointsOfAttention, ObservationSeverity::Check,
+                             MeasurementKind::Estimated,
+                             {"The two versions do not run at the same speed: the offset changes by " +
+                                  formatDecimal(change * 1000.0, 1) + " ms between " + first + " and " + last + ".",
+                              "Les deux versions n'ont pas la même vitesse : le décalage change de " +
+                                  formatDecimalComma(change * 1000.0, 1) + " ms entre " + first + " et " + last + "."});
     const auto rate = formatDecimal(ppm, 0);
-    o.detail = {"Offset " + formatSignedMs(a.firstOffsetSeconds) + " at " + first + ", "
-                    + formatSignedMs(a.lastOffsetSeconds) + " at " + last + " (" + rate + " ppm). Thresholds: "
-                    + whole(driftChangeMs) + " ms and " + formatDecimal(driftThresholdPpm, 0) + " ppm.",
-                "Décalage " + formatSignedMs(a.firstOffsetSeconds, true) + " à " + first + ", "
-                    + formatSignedMs(a.lastOffsetSeconds, true) + " à " + last + " (" + rate + " ppm). Seuils : "
-                    + whole(driftChangeMs) + " ms et " + formatDecimal(driftThresholdPpm, 0) + " ppm."};
+    o.detail = {"Offset " + formatSignedMs(a.firstOffsetSeconds) + " at " + first + ", " +
+                    formatSignedMs(a.lastOffsetSeconds) + " at " + last + " (" + rate + " ppm). Thresholds: " +
+                    whole(driftChangeMs) + " ms and " + formatDecimal(driftThresholdPpm, 0) + " ppm.",
+                "Décalage " + formatSignedMs(a.firstOffsetSeconds, true) + " à " + first + ", " +
+                    formatSignedMs(a.lastOffsetSeconds, true) + " à " + last + " (" + rate + " ppm). Seuils : " +
+                    whole(driftChangeMs) + " ms et " + formatDecimal(driftThresholdPpm, 0) + " ppm."};
     o.why = {"Usually a wrong sample rate or resampling, or a 0.1 % speed change (23.976 / 24 fps) on one version.",
              "Le plus souvent une fréquence d'échantillonnage ou un rééchantillonnage erroné, ou une vitesse modifiée "
              "de 0,1 % (23,976 / 24 i/s) sur une version."};
@@ -384,9 +384,9 @@ void addStereoComparisonSection(MixAnalysisReport& report, const StereoCompariso
     report.hasComparison = true;
     for (auto& limit : report.limits)
         if (limit.en == stereoFileLimit)
-            limit = {"Immersive / stereo comparison: the immersive side is measured on Quillon's render ("
-                         + comparison.renderOutput + "), not on the final renderer or delivery encoding.",
-                     "Comparaison immersif / stéréo : le côté immersif est mesuré sur le rendu de Quillon ("
-                         + comparison.renderOutput + "), pas sur le renderer final ni l'encodage de diffusion."};
+            limit = {"Immersive / stereo comparison: the immersive side is measured on Quillon's render (" +
+                         comparison.renderOutput + "), not on the final renderer or delivery encoding.",
+                     "Comparaison immersif / stéréo : le côté immersif est mesuré sur le rendu de Quillon (" +
+                         comparison.renderOutput + "), pas sur le renderer final ni l'encodage de diffusion."};
 }
 } // namespace quillon

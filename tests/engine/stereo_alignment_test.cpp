@@ -76,15 +76,15 @@ TEST_P(StereoAlignment, FindsTheOffsetOfTheSameMaterial)
     EXPECT_EQ(estimate.driftValid, c.driftValid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, StereoAlignment,
-    ::testing::Values(AlignmentCase{"late_250_ms_over_a_minute", 60.0, 0.25, true, true},
-                      AlignmentCase{"early_180_ms_over_a_minute", 60.0, -0.18, true, true},
-                      AlignmentCase{"late_250_ms_over_15_s_windows_too_close", 15.0, 0.25, true, false},
-                      AlignmentCase{"late_250_ms_over_10_s_no_drift", 10.0, 0.25, false, false},
-                      AlignmentCase{"late_12_s", 60.0, 12.0, true, true},
-                      AlignmentCase{"in_time", 60.0, 0.0, true, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Offsets, StereoAlignment,
+                         ::testing::Values(AlignmentCase{"late_250_ms_over_a_minute", 60.0, 0.25, true, true},
+                                           AlignmentCase{"early_180_ms_over_a_minute", 60.0, -0.18, true, true},
+                                           AlignmentCase{"late_250_ms_over_15_s_windows_too_close", 15.0, 0.25, true,
+                                                         false},
+                                           AlignmentCase{"late_250_ms_over_10_s_no_drift", 10.0, 0.25, false, false},
+                                           AlignmentCase{"late_12_s", 60.0, 12.0, true, true},
+                                           AlignmentCase{"in_time", 60.0, 0.0, true, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoAlignment, NothingToAlign)
 {
@@ -99,16 +99,15 @@ TEST(StereoAlignment, NothingToAlign)
                           Case{"silent_both", std::vector<float>(240000, 0.0f), std::vector<float>(240000, 0.0f)},
                           Case{"unrelated_material", material, programme(20.0, 99)},
                           Case{"render_under_1_s", programme(0.99), material},
-                          Case{"stereo_under_1_s", material, programme(0.99)},
-                          Case{"empty", {}, {}}})
+                          Case{"stereo_under_1_s", material, programme(0.99)}, Case{"empty", {}, {}}})
     {
         const auto estimate = estimateOffsetAndDrift(c.render, c.stereo, signalRate, 15.0);
         EXPECT_FALSE(estimate.found) << c.name;
         EXPECT_LT(estimate.confidence, 0.5f) << c.name;
         EXPECT_FALSE(estimate.driftValid) << c.name;
         // No lag beats another on silence: the offset stays 0, not the first lag searched (-15 s).
-        if (std::string(c.name).rfind("silent", 0) == 0 || std::string(c.name).find("under") != std::string::npos
-            || std::string(c.name) == "empty")
+        if (std::string(c.name).rfind("silent", 0) == 0 || std::string(c.name).find("under") != std::string::npos ||
+            std::string(c.name) == "empty")
         {
             EXPECT_EQ(estimate.offsetSeconds, 0.0) << c.name;
             EXPECT_EQ(estimate.confidence, 0.0f) << c.name;
@@ -129,7 +128,7 @@ TEST(StereoAlignment, EnvelopeIsTheMovementOfTheLevel)
     std::vector<float> step(24000, 0.01f);
     std::fill(step.begin() + 12000, step.end(), 0.1f);
     const auto moved = envelopeDb(step, 120);
-    EXPECT_NEAR(moved[0], 0.0f, 1e-4f); // 25 quiet blocks before, 26 after: all quiet
+    EXPECT_NEAR(moved[0], 0.0f, 1e-4f);                    // 25 quiet blocks before, 26 after: all quiet
     EXPECT_NEAR(moved[99], -20.0f * 25.0f / 51.0f, 1e-3f); // the last quiet block sees 25 loud ones
     EXPECT_NEAR(moved[100], 20.0f * 25.0f / 51.0f, 1e-3f); // the first loud block sees 25 quiet ones
     for (const float v : envelopeDb(std::vector<float>(12000, 0.0f), 120))
@@ -161,11 +160,11 @@ TEST(StereoAlignment, LoudestWindow)
         const char* name;
         std::int64_t begin, end, length, step, expected;
     };
-    for (const auto& c : {Case{"burst", 0, 1000, 100, 50, 600}, Case{"within_a_range", 0, 500, 100, 50, 0},
-                          Case{"step_below_one_counts_as_one", 550, 1000, 100, 0, 600},
-                          Case{"window_longer_than_range", 900, 1000, 200, 50, 800},
-                          Case{"window_longer_than_signal", 0, 1000, 2000, 50, 0},
-                          Case{"range_past_the_end", 950, 5000, 100, 50, 900}})
+    for (const auto& c :
+         {Case{"burst", 0, 1000, 100, 50, 600}, Case{"within_a_range", 0, 500, 100, 50, 0},
+          Case{"step_below_one_counts_as_one", 550, 1000, 100, 0, 600},
+          Case{"window_longer_than_range", 900, 1000, 200, 50, 800},
+          Case{"window_longer_than_signal", 0, 1000, 2000, 50, 0}, Case{"range_past_the_end", 950, 5000, 100, 50, 900}})
         EXPECT_EQ(loudestWindowStart(x, c.begin, c.end, c.length, c.step), c.expected) << c.name;
 }
 
@@ -176,8 +175,8 @@ TEST(StereoAlignment, RefinedLagFallsBetweenSamples)
     for (std::size_t i = 0; i < a.size(); ++i)
     {
         a[i] = static_cast<float>(std::sin(0.05 * static_cast<double>(i)) * std::sin(0.0031 * static_cast<double>(i)));
-        b[i] = static_cast<float>(std::sin(0.05 * (static_cast<double>(i) - 2.25))
-                                  * std::sin(0.0031 * (static_cast<double>(i) - 2.25)));
+        b[i] = static_cast<float>(std::sin(0.05 * (static_cast<double>(i) - 2.25)) *
+                                  std::sin(0.0031 * (static_cast<double>(i) - 2.25)));
     }
     double best = 0.0;
     const double lag = refineLag(a, b, 0, 10, 100, 3000, best);

@@ -73,13 +73,12 @@ TEST(StereoComparison, RefusesWhatCannotBeCompared)
         const FoldDownMeasurement* measurement;
         const char* error;
     };
-    for (const auto& c : {Case{"empty_track_examined_first", trackOf({}, {}), &failedWithText, "empty stereo file"},
-                          Case{"one_empty_channel", trackOf(material, {}), &good, "empty stereo file"},
-                          Case{"no_rate", trackOf(material, material, 0.0), &good, "empty stereo file"},
-                          Case{"render_failed_with_text", trackOf(material, material), &failedWithText,
-                               "cannot open audio"},
-                          Case{"render_failed_without_text", trackOf(material, material), &failedSilently,
-                               "immersive render failed"}})
+    for (const auto& c :
+         {Case{"empty_track_examined_first", trackOf({}, {}), &failedWithText, "empty stereo file"},
+          Case{"one_empty_channel", trackOf(material, {}), &good, "empty stereo file"},
+          Case{"no_rate", trackOf(material, material, 0.0), &good, "empty stereo file"},
+          Case{"render_failed_with_text", trackOf(material, material), &failedWithText, "cannot open audio"},
+          Case{"render_failed_without_text", trackOf(material, material), &failedSilently, "immersive render failed"}})
     {
         const auto comparison = buildStereoComparison(c.track, *c.measurement, 2.0);
         EXPECT_FALSE(comparison.ok) << c.name;
@@ -97,7 +96,7 @@ TEST(StereoComparison, SameMaterialShiftedIsFoundWithItsOffset)
         double seconds;
         double offsetSeconds;
         bool driftValid;
-        float minConfidence; ///< the edges, where one side is silent, weigh more in a short programme
+        float minConfidence;     ///< the edges, where one side is silent, weigh more in a short programme
         float loudnessTolerance; ///< the 400 ms blocks fall differently on the shifted copy
     };
     for (const auto& c : {Case{"late_250_ms_over_10_s_no_drift", 10.0, 0.25, false, 0.85f, 0.3f},
@@ -163,7 +162,8 @@ TEST(StereoComparison, ContentInOneVersionOnlyIsNoted)
     for (std::size_t i = 480000; i < 864000; ++i)
     {
         const double t = static_cast<double>(i) / 48000.0;
-        stereo[i + 5760] += static_cast<float>(0.05 * (std::sin(2.0 * M_PI * 1000.0 * t) + std::sin(2.0 * M_PI * 1400.0 * t)));
+        stereo[i + 5760] +=
+            static_cast<float>(0.05 * (std::sin(2.0 * M_PI * 1000.0 * t) + std::sin(2.0 * M_PI * 1400.0 * t)));
     }
     const auto comparison = buildStereoComparison(trackOf(stereo, stereo), measurementOf(render), 40.0);
     ASSERT_TRUE(comparison.ok);
@@ -191,9 +191,9 @@ TEST(StereoComparison, LevelMatchLowersTheLouderAndKeepsTheCeiling)
         float stereoLufs, stereoPeak, renderLufs, renderPeak;
         LevelMatch expected;
     };
-    for (const auto& c : {Case{-14.0f, -0.5f, -18.0f, -3.0f, {0.0f, -4.0f, 0.0f, 0.0f}},
-                          Case{-10.0f, 0.5f, -10.0f, -0.2f, {-1.5f, -1.5f, -1.5f, 0.0f}},
-                          Case{-10.0f, 0.5f, -1000.0f, -0.2f, {}}})
+    for (const auto& c :
+         {Case{-14.0f, -0.5f, -18.0f, -3.0f, {0.0f, -4.0f, 0.0f, 0.0f}},
+          Case{-10.0f, 0.5f, -10.0f, -0.2f, {-1.5f, -1.5f, -1.5f, 0.0f}}, Case{-10.0f, 0.5f, -1000.0f, -0.2f, {}}})
     {
         const auto match = computeLevelMatch(c.renderLufs, c.stereoLufs, c.renderPeak, c.stereoPeak, -1.0f, 0.0f);
         EXPECT_NEAR(match.gainA, c.expected.gainA, 1e-5f);
@@ -220,8 +220,8 @@ TEST(StereoComparison, StereoBandLevelsAreThoseOfOnePass)
 {
     // Lengths around the first frame (6143 samples) and the hop, and one shared among many runs.
     const auto material = programme(12.0);
-    for (const std::size_t length : {std::size_t{0}, std::size_t{6142}, std::size_t{6143}, std::size_t{8190},
-                                     std::size_t{8191}, material.size()})
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{6142}, std::size_t{6143}, std::size_t{8190}, std::size_t{8191}, material.size()})
     {
         std::vector<float> left(material.begin(), material.begin() + static_cast<std::ptrdiff_t>(length));
         std::vector<float> right(left.rbegin(), left.rend());
@@ -283,15 +283,16 @@ TEST(StereoComparison, RenderIsMeasuredWhileItStreams)
         std::vector<std::vector<float>> channels;
         double rate = 0.0;
         std::string error;
-        ASSERT_TRUE(renderFile(path.string(), analysis, spatial, output, 0.0f, nullptr, rate,
-                               [&](const float* const* out, int count, int frames)
-                               {
-                                   channels.resize(static_cast<std::size_t>(count));
-                                   for (int c = 0; c < count; ++c)
-                                       channels[static_cast<std::size_t>(c)].insert(
-                                           channels[static_cast<std::size_t>(c)].end(), out[c], out[c] + frames);
-                               },
-                               {}, error));
+        ASSERT_TRUE(renderFile(
+            path.string(), analysis, spatial, output, 0.0f, nullptr, rate,
+            [&](const float* const* out, int count, int frames)
+            {
+                channels.resize(static_cast<std::size_t>(count));
+                for (int c = 0; c < count; ++c)
+                    channels[static_cast<std::size_t>(c)].insert(channels[static_cast<std::size_t>(c)].end(), out[c],
+                                                                 out[c] + frames);
+            },
+            {}, error));
         const auto weights = channelWeightsForOutput(output);
         const auto frames = channels.front().size();
         ASSERT_EQ(m.monoSum.size(), frames / 4);

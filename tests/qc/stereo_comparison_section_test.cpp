@@ -114,29 +114,47 @@ TEST(StereoComparisonSection, MetricsInBothLanguages)
     const auto estimated = MeasurementKind::Estimated;
     const std::vector<Case> cases = {
         // The file name takes its decimal comma; the minutes:seconds time keeps its point in French.
-        {"stereo.file", dyn, MeasurementKind::Measured, {"Stereo version", "Version stéréo"},
+        {"stereo.file",
+         dyn,
+         MeasurementKind::Measured,
+         {"Stereo version", "Version stéréo"},
          {"mix 2.1.wav (3:05.2, 44.1 kHz)", "mix 2,1.wav (3:05.2, 44,1 kHz)"}},
-        {"stereo.lufs", dyn, estimated,
+        {"stereo.lufs",
+         dyn,
+         estimated,
          {"Integrated loudness: stereo / immersive (7.1.4)", "Loudness intégrée : stéréo / immersif (7.1.4)"},
          {"-20.0 / -21.0 LUFS", "-20,0 / -21,0 LUFS"}},
-        {"stereo.lra", dyn, estimated,
+        {"stereo.lra",
+         dyn,
+         estimated,
          {"Loudness range (LRA): stereo / immersive", "Plage de loudness (LRA) : stéréo / immersif"},
          {"7.0 / 8.0 LU", "7,0 / 8,0 LU"}},
-        {"stereo.tp", dyn, estimated, {"True peak: stereo / immersive", "True peak : stéréo / immersif"},
+        {"stereo.tp",
+         dyn,
+         estimated,
+         {"True peak: stereo / immersive", "True peak : stéréo / immersif"},
          {"-1.5 / -3.2 dBTP", "-1,5 / -3,2 dBTP"}},
-        {"stereo.plr", dyn, estimated,
+        {"stereo.plr",
+         dyn,
+         estimated,
          {"Peak to loudness (PLR): stereo / immersive", "Rapport crête / loudness (PLR) : stéréo / immersif"},
          {"18.5 / 17.8 dB", "18,5 / 17,8 dB"}},
-        {"stereo.gains", dyn, estimated,
+        {"stereo.gains",
+         dyn,
+         estimated,
          {"Level matching for listening: immersive / stereo", "Égalisation pour l'écoute : immersif / stéréo"},
          {"-2.5 / -4.0 dB (immersive level adjusted by +1.0 dB from equal loudness) (incl. -1.5 dB peak margin)",
           "-2,5 / -4,0 dB (niveau de l'immersif retouché de +1,0 dB par rapport à la loudness égale) (dont -1,5 dB "
           "de marge de crête)"}},
-        {"stereo.duration", MixSection::DynamicsAndBalance, MeasurementKind::Measured,
+        {"stereo.duration",
+         MixSection::DynamicsAndBalance,
+         MeasurementKind::Measured,
          {"Duration: immersive / stereo", "Durée : immersif / stéréo"},
          {"3:05.200 / 3:05.250 (difference +50.0 ms, 2400 samples, 1.2 frames at 24 fps)",
           "3:05.200 / 3:05.250 (écart +50,0 ms, 2400 échantillons, 1,2 images à 24 i/s)"}},
-        {"stereo.offset", dyn, estimated,
+        {"stereo.offset",
+         dyn,
+         estimated,
          {"Time offset of the stereo version", "Décalage temporel de la version stéréo"},
          {"+0.0 ms (correlation 0.93); start +12.3 ms at 0:30.5, end -4.0 ms at 2:30.2",
           "+0,0 ms (corrélation 0,93) ; début +12,3 ms à 0:30.5, fin -4,0 ms à 2:30.2"}},
@@ -166,10 +184,16 @@ TEST(StereoComparisonSection, MetricNotesAndMissingReadings)
         const char* english;
     };
     const std::vector<Case> cases = {
-        {"small_trim_and_margin_unmentioned", [](StereoComparison& c) { c.levelMatch = {0.0f, -1.0f, -0.04f, 0.04f}; },
+        {"small_trim_and_margin_unmentioned",
+         [](StereoComparison& c) {
+             c.levelMatch = {0.0f, -1.0f, -0.04f, 0.04f};
+         },
          "stereo.gains", "0.0 / -1.0 dB"},
-        {"negative_trim", [](StereoComparison& c) { c.levelMatch = {-2.0f, 0.0f, 0.0f, -2.0f}; }, "stereo.gains",
-         "-2.0 / 0.0 dB (immersive level adjusted by -2.0 dB from equal loudness)"},
+        {"negative_trim",
+         [](StereoComparison& c) {
+             c.levelMatch = {-2.0f, 0.0f, 0.0f, -2.0f};
+         },
+         "stereo.gains", "-2.0 / 0.0 dB (immersive level adjusted by -2.0 dB from equal loudness)"},
         {"no_render_loudness", [](StereoComparison& c) { c.renderLoudness = {}; }, "stereo.lufs", "-20.0 / - LUFS"},
         {"no_true_peak", [](StereoComparison& c) { c.stereoLoudness.truePeak = -1000.0f; }, "stereo.plr",
          "0.0 / 17.8 dB"},
@@ -245,10 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
                             c.renderLoudness.integrated = -21.0f;
                         },
                         {}},
-        ObservationCase{"immersive_louder", [](StereoComparison& c) { c.stereoLoudness.integrated = -25.0f; },
-                        {"stereo.louder"}},
-        ObservationCase{"range_3_lu_apart", [](StereoComparison& c) { c.renderLoudness.loudnessRange = 10.0f; },
-                        {"stereo.lra"}},
+        ObservationCase{
+            "immersive_louder", [](StereoComparison& c) { c.stereoLoudness.integrated = -25.0f; }, {"stereo.louder"}},
+        ObservationCase{
+            "range_3_lu_apart", [](StereoComparison& c) { c.renderLoudness.loudnessRange = 10.0f; }, {"stereo.lra"}},
         ObservationCase{"no_render_loudness_no_level_or_range_note",
                         [](StereoComparison& c)
                         {
@@ -261,11 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                         [](StereoComparison& c) { c.stereoDurationSeconds = c.immersiveDurationSeconds + 0.0417; },
                         {"stereo.duration"}},
         ObservationCase{"longer_by_under_a_frame",
-                        [](StereoComparison& c) { c.stereoDurationSeconds = c.immersiveDurationSeconds + 0.04; }, {}},
-        ObservationCase{"offset_half_a_millisecond", [](StereoComparison& c) { c.alignment.offsetSeconds = 0.0005; },
+                        [](StereoComparison& c) { c.stereoDurationSeconds = c.immersiveDurationSeconds + 0.04; },
                         {}},
-        ObservationCase{"offset_a_millisecond", [](StereoComparison& c) { c.alignment.offsetSeconds = -0.001; },
-                        {"stereo.offset"}},
+        ObservationCase{
+            "offset_half_a_millisecond", [](StereoComparison& c) { c.alignment.offsetSeconds = 0.0005; }, {}},
+        ObservationCase{
+            "offset_a_millisecond", [](StereoComparison& c) { c.alignment.offsetSeconds = -0.001; }, {"stereo.offset"}},
         ObservationCase{"not_found_whatever_the_offset",
                         [](StereoComparison& c)
                         {
@@ -274,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         {"stereo.align"}},
         ObservationCase{"drift_50_ppm", [](StereoComparison& c) { setDrift(c, 0.006, 10.0, 130.0); }, {}},
-        ObservationCase{"drift_120_ppm", [](StereoComparison& c) { setDrift(c, 0.006, 10.0, 60.0); },
-                        {"stereo.drift"}},
+        ObservationCase{"drift_120_ppm", [](StereoComparison& c) { setDrift(c, 0.006, 10.0, 60.0); }, {"stereo.drift"}},
         ObservationCase{"drift_fast_but_under_5_ms", [](StereoComparison& c) { setDrift(c, 0.004, 10.0, 30.0); }, {}},
         ObservationCase{"drift_not_valid",
                         [](StereoComparison& c)
@@ -330,25 +354,35 @@ TEST(StereoComparisonSection, ObservationTexts)
     };
     const auto attention = MixSection::PointsOfAttention;
     for (const auto& t :
-         {Case{"stereo.louder", ObservationSeverity::Info, MixSection::DynamicsAndBalance,
+         {Case{"stereo.louder",
+               ObservationSeverity::Info,
+               MixSection::DynamicsAndBalance,
                {"The stereo version is 3.0 LU louder than the immersive mix.",
                 "La version stéréo est plus forte de 3,0 LU que le mix immersif."},
                ""},
-          Case{"stereo.lra", ObservationSeverity::Info, MixSection::DynamicsAndBalance,
+          Case{"stereo.lra",
+               ObservationSeverity::Info,
+               MixSection::DynamicsAndBalance,
                {"The immersive mix keeps 3.5 LU more loudness range than the stereo version.",
                 "Le mix immersif garde 3,5 LU de plage de loudness de plus que la version stéréo."},
                ""},
-          Case{"stereo.duration", ObservationSeverity::Note, attention,
+          Case{"stereo.duration",
+               ObservationSeverity::Note,
+               attention,
                {"The stereo version is longer by 42 ms (1.0 frames at 24 fps).",
                 "La version stéréo est plus longue de 42 ms (1,0 images à 24 i/s)."},
                "Immersive 3:05.000 (8880000 samples), stereo 3:05.042 (8882002 samples at 48.0 kHz). Threshold: 1 "
                "frame."},
-          Case{"stereo.offset", ObservationSeverity::Note, attention,
+          Case{"stereo.offset",
+               ObservationSeverity::Note,
+               attention,
                {"The stereo version is late by 137.4 ms compared with the immersive mix.",
                 "La version stéréo est en retard de 137,4 ms sur le mix immersif."},
                "Measured on the waveforms (correlation 0.93); accuracy about 1 ms when the two masters are processed "
                "differently. Threshold: 1 ms."},
-          Case{"stereo.drift", ObservationSeverity::Check, attention,
+          Case{"stereo.drift",
+               ObservationSeverity::Check,
+               attention,
                {"The two versions do not run at the same speed: the offset changes by 6.0 ms between 0:10.0 and "
                 "1:00.0.",
                 "Les deux versions n'ont pas la même vitesse : le décalage change de 6,0 ms entre 0:10.0 et 1:00.0."},
@@ -386,7 +420,8 @@ TEST(StereoComparisonSection, ContentFoundInOneVersionOnly)
 {
     auto c = quietComparison();
     c.spectralCompared = true;
-    c.spectralNotes = {noteOf(95.25, 101.0, 2000.0f, 5600.0f, 7.25f, true), noteOf(12.0, 16.5, 125.0f, 250.0f, 9.0f, false),
+    c.spectralNotes = {noteOf(95.25, 101.0, 2000.0f, 5600.0f, 7.25f, true),
+                       noteOf(12.0, 16.5, 125.0f, 250.0f, 9.0f, false),
                        noteOf(30.0, 34.0, 707.0f, 1414.0f, 6.0f, true)};
     auto report = sectionOf(c);
     EXPECT_EQ(keysOf(report.comparisonObservations), (std::vector<std::string>{"stereo.missing", "stereo.extra"}));

@@ -113,13 +113,14 @@ TEST(StereoComparisonFiles, LateAndFastFlacVersionIsAlignedAndMatched)
     std::vector<float> left, right;
     double rate = 0.0;
     std::string error;
-    ASSERT_TRUE(renderFile(programme.utf8(), analysis, spatial, output, 0.0f, nullptr, rate,
-                           [&](const float* const* channels, int, int frames)
-                           {
-                               left.insert(left.end(), channels[0], channels[0] + frames);
-                               right.insert(right.end(), channels[1], channels[1] + frames);
-                           },
-                           {}, error));
+    ASSERT_TRUE(renderFile(
+        programme.utf8(), analysis, spatial, output, 0.0f, nullptr, rate,
+        [&](const float* const* channels, int, int frames)
+        {
+            left.insert(left.end(), channels[0], channels[0] + frames);
+            right.insert(right.end(), channels[1], channels[1] + frames);
+        },
+        {}, error));
 
     TemporaryFile flac(".flac");
     {
@@ -134,8 +135,8 @@ TEST(StereoComparisonFiles, LateAndFastFlacVersionIsAlignedAndMatched)
         ASSERT_TRUE(writer->writeFromFloatArrays(channels, 2, static_cast<int>(l.size())));
     }
 
-    const auto track = loadStereoReference(juce::File(juce::String::fromUTF8(flac.utf8().c_str())),
-                                           analysis.sampleRate, error, {});
+    const auto track =
+        loadStereoReference(juce::File(juce::String::fromUTF8(flac.utf8().c_str())), analysis.sampleRate, error, {});
     ASSERT_NE(track, nullptr) << error;
     EXPECT_EQ(track->fileSampleRate, stereoRate);
     EXPECT_EQ(track->sampleRate, 48000.0);
@@ -164,8 +165,8 @@ TEST(StereoComparisonFiles, LateAndFastFlacVersionIsAlignedAndMatched)
     const auto& m = comparison.levelMatch;
     EXPECT_NEAR(comparison.renderLoudness.integrated + m.gainA, comparison.stereoLoudness.integrated + m.gainB, 0.1);
     EXPECT_NEAR(comparison.renderLoudness.integrated, comparison.stereoLoudness.integrated, 0.2);
-    EXPECT_NEAR(comparison.stereoDurationSeconds - analysis.durationSeconds, delaySeconds - speedUp * analysis.durationSeconds,
-                0.001);
+    EXPECT_NEAR(comparison.stereoDurationSeconds - analysis.durationSeconds,
+                delaySeconds - speedUp * analysis.durationSeconds, 0.001);
 }
 } // namespace
 } // namespace quillon

@@ -41,8 +41,8 @@ void writeAudio(const TemporaryFile& target, const std::string& format, double r
         audioFormat = std::make_unique<juce::FlacAudioFormat>();
     auto stream = fileOf(target).createOutputStream();
     ASSERT_NE(stream, nullptr);
-    std::unique_ptr<juce::AudioFormatWriter> writer(audioFormat->createWriterFor(
-        stream.get(), rate, static_cast<unsigned>(channels.size()), 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        audioFormat->createWriterFor(stream.get(), rate, static_cast<unsigned>(channels.size()), 24, {}, 0));
     ASSERT_NE(writer, nullptr);
     stream.release(); // the writer owns it now
     std::vector<const float*> pointers;
@@ -56,7 +56,8 @@ std::vector<float> tone(double hz, double rate, std::size_t length, float amplit
 {
     std::vector<float> samples(length);
     for (std::size_t i = 0; i < length; ++i)
-        samples[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
+        samples[i] =
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / rate));
     return samples;
 }
 
@@ -182,21 +183,21 @@ TEST_P(StereoLoaderRates, HoldsTheTargetRateAndLength)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, StereoLoaderRates,
-    ::testing::Values(
-        // 88200 / 0.91875 = 96000; no low-pass when the file rate is lower.
-        RateCase{"mono_44k1_to_48k", "wav", 44100.0, 48000.0, 1, 88200, 96000, true},
-        // JUCE's readers give whole-hertz rates (an AIFF rate of 48000.3 reads as 48000): the half-hertz rule is
-        // seen from the side of the programme's rate.
-        RateCase{"within_half_hertz_kept", "aiff", 48000.0, 48000.3, 2, 70000, 70000, false},
-        RateCase{"half_hertz_away_resampled", "aiff", 48000.0, 48000.5, 2, 70000, 70000, true},
-        RateCase{"96k_to_48k_several_blocks", "wav", 96000.0, 48000.0, 2, 230001, 115000, true},
-        // Over one round of eight blocks, in runs of 65536 outputs shared among threads.
-        RateCase{"mono_44k1_to_48k_several_rounds", "wav", 44100.0, 48000.0, 1, 600000, 653061, true},
-        RateCase{"flac_44k1_to_48k", "flac", 44100.0, 48000.0, 2, 150000, 163265, true},
-        RateCase{"same_rate_stereo", "wav", 48000.0, 48000.0, 2, 65537, 65537, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, StereoLoaderRates,
+                         ::testing::Values(
+                             // 88200 / 0.91875 = 96000; no low-pass when the file rate is lower.
+                             RateCase{"mono_44k1_to_48k", "wav", 44100.0, 48000.0, 1, 88200, 96000, true},
+                             // JUCE's readers give whole-hertz rates (an AIFF rate of 48000.3 reads as 48000): the
+                             // half-hertz rule is seen from the side of the programme's rate.
+                             RateCase{"within_half_hertz_kept", "aiff", 48000.0, 48000.3, 2, 70000, 70000, false},
+                             RateCase{"half_hertz_away_resampled", "aiff", 48000.0, 48000.5, 2, 70000, 70000, true},
+                             RateCase{"96k_to_48k_several_blocks", "wav", 96000.0, 48000.0, 2, 230001, 115000, true},
+                             // Over one round of eight blocks, in runs of 65536 outputs shared among threads.
+                             RateCase{"mono_44k1_to_48k_several_rounds", "wav", 44100.0, 48000.0, 1, 600000, 653061,
+                                      true},
+                             RateCase{"flac_44k1_to_48k", "flac", 44100.0, 48000.0, 2, 150000, 163265, true},
+                             RateCase{"same_rate_stereo", "wav", 48000.0, 48000.0, 2, 65537, 65537, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoLoader, LowPassKeepsTheBandAndRemovesWhatTheTargetRateCannotHold)
 {
@@ -291,22 +292,22 @@ TEST_P(StereoLoaderLimits, AcceptsOrRefusesWithItsText)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, StereoLoaderLimits,
-    ::testing::Values(
-        RefusalCase{"exactly_2400_s_accepted", 1, 8000, 2400ull * 8000, 8000.0, ""},
-        RefusalCase{"one_sample_over_2400_s", 1, 8000, 2400ull * 8000 + 1, 8000.0, "file too long (over 40 min)"},
-        RefusalCase{"six_channels", 6, 48000, 480, 48000.0, "not a stereo file (6 channels)"},
-        RefusalCase{"three_channels", 3, 48000, 480, 48000.0, "not a stereo file (3 channels)"},
-        RefusalCase{"file_rate_below_8000", 1, 7999, 480, 48000.0, "unsupported sample rate"},
-        RefusalCase{"file_rate_above_768000", 1, 768001, 480, 48000.0, "unsupported sample rate"},
-        RefusalCase{"target_rate_below_8000", 1, 48000, 480, 7999.0, "unsupported sample rate"},
-        RefusalCase{"target_rate_not_a_number", 1, 48000, 480, std::numeric_limits<double>::quiet_NaN(),
-                    "unsupported sample rate"},
-        RefusalCase{"target_rate_infinite", 1, 48000, 480, std::numeric_limits<double>::infinity(),
-                    "unsupported sample rate"},
-        RefusalCase{"no_samples", 2, 48000, 0, 48000.0, "empty audio file"},
-        // 40 minutes at 192 kHz held at 192 kHz would take 3.7 GB: refused before anything is allocated.
-        RefusalCase{"forty_minutes_at_192k_for_a_192k_programme", 2, 192000, 2400ull * 192000, 192000.0,
-                    "file too long for a programme at 192.0 kHz (over 20 min 0 s)"}),
+    ::testing::Values(RefusalCase{"exactly_2400_s_accepted", 1, 8000, 2400ull * 8000, 8000.0, ""},
+                      RefusalCase{"one_sample_over_2400_s", 1, 8000, 2400ull * 8000 + 1, 8000.0,
+                                  "file too long (over 40 min)"},
+                      RefusalCase{"six_channels", 6, 48000, 480, 48000.0, "not a stereo file (6 channels)"},
+                      RefusalCase{"three_channels", 3, 48000, 480, 48000.0, "not a stereo file (3 channels)"},
+                      RefusalCase{"file_rate_below_8000", 1, 7999, 480, 48000.0, "unsupported sample rate"},
+                      RefusalCase{"file_rate_above_768000", 1, 768001, 480, 48000.0, "unsupported sample rate"},
+                      RefusalCase{"target_rate_below_8000", 1, 48000, 480, 7999.0, "unsupported sample rate"},
+                      RefusalCase{"target_rate_not_a_number", 1, 48000, 480, std::numeric_limits<double>::quiet_NaN(),
+                                  "unsupported sample rate"},
+                      RefusalCase{"target_rate_infinite", 1, 48000, 480, std::numeric_limits<double>::infinity(),
+                                  "unsupported sample rate"},
+                      RefusalCase{"no_samples", 2, 48000, 0, 48000.0, "empty audio file"},
+                      // 40 minutes at 192 kHz held at 192 kHz would take 3.7 GB: refused before anything is allocated.
+                      RefusalCase{"forty_minutes_at_192k_for_a_192k_programme", 2, 192000, 2400ull * 192000, 192000.0,
+                                  "file too long for a programme at 192.0 kHz (over 20 min 0 s)"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoLoader, UnreadableFilesAreRefused)
@@ -330,8 +331,8 @@ TEST(StereoLoader, DamagedFilesNeverCrash)
     const auto bytes = testing::readWholeFile(whole.path());
     for (const double share : {0.0, 0.01, 0.3, 0.7, 0.999})
     {
-        const auto cut = TemporaryFile::withBytes(bytes.substr(0, static_cast<std::size_t>(share * bytes.size())),
-                                                  ".flac");
+        const auto cut =
+            TemporaryFile::withBytes(bytes.substr(0, static_cast<std::size_t>(share * bytes.size())), ".flac");
         std::string error;
         const auto track = loadStereoReference(fileOf(cut), 48000.0, error, {});
         EXPECT_TRUE(track != nullptr || !error.empty()) << share;
@@ -383,7 +384,8 @@ TEST(StereoLoader, ProgressNeverGoesBackAndEndsAtOne)
         writeAudio(file, "wav", 44100.0, {noise(300000, 3), noise(300000, 4)});
         std::vector<float> seen;
         std::string error;
-        const auto track = loadStereoReference(fileOf(file), target, error, [&](float f)
+        const auto track = loadStereoReference(fileOf(file), target, error,
+                                               [&](float f)
                                                {
                                                    seen.push_back(f);
                                                    return true;
@@ -422,9 +424,10 @@ TEST(StereoLoader, NameIsWhatFollowsTheLastSeparatorOfEitherKind)
         const char* path;
         const char* name;
     };
-    for (const auto& c : {Case{"/masters/title/mix 2.1.wav", "mix 2.1.wav"}, Case{"C:\\masters\\title\\take.flac", "take.flac"},
-                          Case{"/share/from windows\\take 3.aiff", "take 3.aiff"}, Case{"plain.wav", "plain.wav"},
-                          Case{"/ends/with/", ""}})
+    for (const auto& c :
+         {Case{"/masters/title/mix 2.1.wav", "mix 2.1.wav"}, Case{"C:\\masters\\title\\take.flac", "take.flac"},
+          Case{"/share/from windows\\take 3.aiff", "take 3.aiff"}, Case{"plain.wav", "plain.wav"},
+          Case{"/ends/with/", ""}})
         EXPECT_EQ(stereoFileName(c.path), c.name) << c.path;
 
     TemporaryFile file(".wav");
