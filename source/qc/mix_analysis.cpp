@@ -1,40 +1,14 @@
 #include "qc/mix_analysis.h"
 
+#include "qc/mix_attention_rules.h"
 #include "qc/mix_block_measurements.h"
+#include "qc/mix_coherence_rules.h"
 #include "qc/mix_dynamics_rules.h"
+#include "qc/mix_phase_rules.h"
 #include "qc/mix_space_rules.h"
 
 namespace quillon
 {
-namespace
-{
-// The rule groups that read the objects' trajectories, the channel pairs and the file's notices. Each has its
-// one place in the run below; they add nothing yet.
-void addSpatialCoherenceItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&, const MixMeasurements&,
-                              const MixAnalysisThresholds&)
-{
-}
-
-void addPhaseAndMonoItems(MixAnalysisReport&, const AudioAnalysis&, const MixMeasurements&,
-                          const MixAnalysisThresholds&)
-{
-}
-
-void addPointsOfAttentionItems(MixAnalysisReport&, const SpatialAnalysis&, const AudioAnalysis&, const MixMeasurements&,
-                               const QcReport*, const MixAnalysisThresholds&)
-{
-}
-
-void addMissingAudio(MixAnalysisReport& report, const AudioAnalysis& audio)
-{
-    auto& o = addObservation(report, "audio.missing", MixSection::PointsOfAttention, ObservationSeverity::Check,
-                             MeasurementKind::Measured,
-                             {"Audio analysis unavailable: only metadata could be examined.",
-                              "Analyse audio indisponible : seules les métadonnées ont pu être examinées."});
-    o.detail = {audio.error, audio.error};
-}
-} // namespace
-
 std::vector<BilingualText> mixAnalysisLimits()
 {
     return {
@@ -72,16 +46,16 @@ MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const A
         report.limits = mixAnalysisLimits();
         if (!mixAudioUsable(audio))
         {
-            addMissingAudio(report, audio);
+            addMissingAudioItem(report, audio);
             report.valid = true;
             return report;
         }
         const MixMeasurements measurements = measureMixBlocks(spatial, audio, thresholds);
         addUseOfSpaceItems(report, measurements, audio, thresholds);
         addDynamicsAndBalanceItems(report, measurements, audio, thresholds);
-        addSpatialCoherenceItems(report, spatial, audio, measurements, thresholds);
-        addPhaseAndMonoItems(report, audio, measurements, thresholds);
-        addPointsOfAttentionItems(report, spatial, audio, measurements, qc, thresholds);
+        addSpatialCoherenceItems(report, spatial, thresholds);
+        addPhaseAndMonoItems(report, audio, thresholds);
+        addPointsOfAttentionItems(report, spatial, audio, measurements, qc);
         sortObservations(report);
         report.valid = true;
     }

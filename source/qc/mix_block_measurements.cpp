@@ -184,6 +184,13 @@ MixBlockSummary MixMeasurements::blockSummary() const
     return summary;
 }
 
+std::string mixTrackName(const AudioAnalysis& audio, std::size_t track)
+{
+    if (track < audio.tracks.size())
+        return audio.tracks[track].name;
+    return "Track " + std::to_string(track + 1);
+}
+
 bool mixAudioUsable(const AudioAnalysis& audio)
 {
     return audio.ok && audio.channels > 0 && holdsOneSeriesPerTrack(audio.levelSeries, audio);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/audio_analysis.h"
@@ -88,6 +89,10 @@ struct MixMeasurements
     MeasurementKind estimatedKind() const;
     MixBlockSummary blockSummary() const;
 };
+
+/** The name of the file track at a position of the track table: its row's name, or "Track N" (as the table
+    names an undescribed track) when the table has no row there. */
+std::string mixTrackName(const AudioAnalysis& audio, std::size_t track);
 
 /** The audio is something to measure: the analysis succeeded, has tracks and one level series per track. */
 bool mixAudioUsable(const AudioAnalysis& audio);

@@ -22,15 +22,6 @@ constexpr std::size_t kRankedTracks = 3;
 constexpr double kPassageGapSeconds = 1.0;
 constexpr double kPassageGapTolerance = 1e-6;
 
-/** The name of the track at a position of the table; "Track N" (as the table names an undescribed track) when
-    the table has no row there. */
-std::string trackName(const AudioAnalysis& audio, std::size_t track)
-{
-    if (track < audio.tracks.size())
-        return audio.tracks[track].name;
-    return "Track " + std::to_string(track + 1);
-}
-
 std::string quotedEn(const std::string& name)
 {
     return "'" + name + "'";
@@ -58,7 +49,7 @@ void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio, 
     {
         const ChannelLevels& levels = audio.channelLevels[i];
         if (static_cast<double>(levels.samplePeakDb) >= static_cast<double>(thresholds.clipSamplePeakDbfs))
-            clipped.push_back(trackName(audio, i));
+            clipped.push_back(mixTrackName(audio, i));
         if (levels.truePeakDb > maxTp)
         {
             maxTp = levels.truePeakDb;
@@ -72,7 +63,7 @@ void addLoudnessAndPeaks(MixAnalysisReport& report, const AudioAnalysis& audio, 
 
     if (maxTrack >= 0 && static_cast<double>(maxTp) > static_cast<double>(thresholds.truePeakMaxDbtp))
     {
-        const std::string name = trackName(audio, static_cast<std::size_t>(maxTrack));
+        const std::string name = mixTrackName(audio, static_cast<std::size_t>(maxTrack));
         const double limit = thresholds.truePeakMaxDbtp;
         auto& o = addObservation(
             report, "dyn.truepeak", kSection, ObservationSeverity::Check, MeasurementKind::Measured,
@@ -126,7 +117,7 @@ void addDominantTracks(MixAnalysisReport& report, const MixMeasurements& m, cons
     for (std::size_t k = 0; k < candidates.size() && k < kRankedTracks; ++k)
     {
         const std::string separator = k == 0 ? "" : ", ";
-        const std::string name = trackName(audio, candidates[k]);
+        const std::string name = mixTrackName(audio, candidates[k]);
         list.en += separator + name + " " + formatPercent(share(candidates[k]));
         list.fr += separator + name + " " + formatPercentComma(share(candidates[k]));
     }
@@ -136,7 +127,7 @@ void addDominantTracks(MixAnalysisReport& report, const MixMeasurements& m, cons
     const double top = share(candidates.front());
     if (!(top > static_cast<double>(thresholds.dominantShare)))
         return;
-    const std::string name = trackName(audio, candidates.front());
+    const std::string name = mixTrackName(audio, candidates.front());
     auto& o =
         addObservation(report, "dyn.dominant", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
                        {quotedEn(name) + " carries " + formatPercent(top) + " of the energy of all tracks.",
@@ -167,7 +158,7 @@ const BilingualText kLfeListen = {
 void addLfeRecord(MixAnalysisReport& report, const LfeContent& lfe, const AudioAnalysis& audio,
                   const MixAnalysisThresholds& thresholds)
 {
-    const std::string name = trackName(audio, static_cast<std::size_t>(lfe.track));
+    const std::string name = mixTrackName(audio, static_cast<std::size_t>(lfe.track));
     addMetric(report, "lfe.share", kSection, {"LFE level (RMS)", "Niveau du LFE (RMS)"},
               formatLevel(lfe.levelDb, "dBFS"), MeasurementKind::Measured);
     if (lfe.levelDb <= kNoValue)

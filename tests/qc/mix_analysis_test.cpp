@@ -152,6 +152,11 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
         {"dominant", "Flute 60.0 %, L 20.0 %, R 20.0 %", measured},
         // The LFE tone's RMS, 0.25 / sqrt(2): -15.05 dBFS.
         {"lfe.share", "-15.1 dBFS", measured},
+        // The object's one keyframe: static, no speed, no size, no gain automation.
+        {"objects.motion", "0 / 1", measured},
+        {"objects.speed", "0.0 units/s", measured},
+        {"objects.size", "0 (0.00)", measured},
+        {"objects.gain", "0", measured},
     };
     for (const Expected& e : metrics)
     {
@@ -182,8 +187,12 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
          "Heights carry a large share of the energy (50.0 %)."},
         {"dyn.dominant", ObservationSeverity::Note, MixSection::DynamicsAndBalance,
          "'Flute' carries 60.0 % of the energy of all tracks."},
+        // The nine bed channels besides L, R and the LFE carry nothing.
+        {"att.silent.bed", ObservationSeverity::Note, MixSection::PointsOfAttention,
+         "9 bed channel(s) are silent for the whole programme."},
         {"space.centre.empty", ObservationSeverity::Info, MixSection::UseOfSpace,
          "The centre channel is almost unused: the front image relies on a phantom centre."},
+        {"coh.static", ObservationSeverity::Info, MixSection::SpatialCoherence, "All objects are static."},
     };
     ASSERT_EQ(report.observations.size(), std::size(observations));
     for (std::size_t i = 0; i < std::size(observations); ++i)
@@ -197,7 +206,8 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
     EXPECT_EQ(report.observations[1].times, (std::vector<double>{0.0}));
     EXPECT_NE(report.observations[1].detail.en.find("in 1 passage(s); the most marked at: 0:00.0."), std::string::npos)
         << report.observations[1].detail.en;
-    EXPECT_EQ(report.observations[4].detail.en, "Centre share of the front energy: 0.0 %.");
+    EXPECT_EQ(report.observations[4].detail.en, "C, Lss, Rss, Lrs, Rrs, Ltf, Rtf, Ltr, Rtr.");
+    EXPECT_EQ(report.observations[5].detail.en, "Centre share of the front energy: 0.0 %.");
     EXPECT_EQ(report.observations[0].kind, MeasurementKind::Estimated);
 }
 
