@@ -247,6 +247,32 @@ TEST(MixAnalysisReport, UnusableAudioLeavesOnlyTheMissingAudioObservation)
     }
 }
 
+TEST(MixAnalysisReport, ObservationsOfEveryGroupInTheirFinalOrder)
+{
+    // A truncated two-channel bed with sound on L alone, a Lo/Ro downmix and metadata findings: by severity,
+    // then by section, and in the order the rules added them where both are equal.
+    auto audio = support::analysisOfTracks(
+        {support::trackRow(0, TrackKind::speaker, "L"), support::trackRow(1, TrackKind::speaker, "R")}, 20);
+    audio.levelSeries[0].assign(20, -20.0f);
+    audio.truncated = true;
+    audio.downmixMode = 4;
+    QcReport qc;
+    qc.addFinding(qcSeverityOk, "Structure", "Structure");
+    qc.addFinding(qcSeverityImportant, "Headphone render modes are set.", "Les modes de rendu casque sont définis.");
+    qc.addFinding(qcSeverityFail, "Broken", "Cassé");
+    const auto report = buildMixAnalysisReport(SpatialAnalysis{}, audio, &qc, MixAnalysisThresholds{});
+    ASSERT_TRUE(report.valid);
+    const std::vector<std::string> expected = {
+        "space.balance.lr", "att.truncated",  "att.qc",         "att.notice",         "space.height.low",
+        "dyn.dominant",     "att.downmix",    "att.silent.bed", "space.centre.empty", "space.bed.only",
+        "lfe.none",
+    };
+    std::vector<std::string> keys;
+    for (const auto& o : report.observations)
+        keys.push_back(o.key);
+    EXPECT_EQ(keys, expected);
+}
+
 TEST(MixAnalysisReport, LimitsInBothLanguages)
 {
     const auto limits = mixAnalysisLimits();
