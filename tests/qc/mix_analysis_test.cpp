@@ -2,6 +2,8 @@
 
 #include "model/bw64_reader.h"
 #include "model/parsed_adm.h"
+#include "qc/adm_structure_checks.h"
+#include "qc/mix_analysis_text.h"
 #include "support/adm_documents.h"
 #include "support/bw64_writer.h"
 #include "support/fixtures.h"
@@ -11,6 +13,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -310,5 +314,55 @@ TEST(MixAnalysisReport, RealFiles)
     const auto report = reportOfFile(ear.string());
     ASSERT_TRUE(report.valid);
     EXPECT_EQ(metricWithKey(report, "tracks")->value.en, "1 / 1 / 2 / 0");
+}
+
+/** The base report of a file as the mix-report job makes it, with the structure findings of its ADM. */
+MixAnalysisReport reportOfFileWithChecks(const std::string& path)
+{
+    const auto admData = readAdmData(path);
+    EXPECT_TRUE(admData.has_value()) << path;
+    if (!admData)
+        return {};
+    const ParsedAdm parsed = parseAdmXml(*admData);
+    const QcReport qc = checkAdmStructure(parsed);
+    const AudioAnalysis audio = analyseAudio(path, *admData, &parsed, {});
+    return buildMixAnalysisReport(buildSpatialAnalysis(parsed, 0.1f), audio, &qc, MixAnalysisThresholds{});
+}
+
+TEST(MixAnalysisReport, TextOfRealFilesAsCheckedByHand)
+{
+    // The EAR test file (two objects, one of them moving, a bed channel outside 7.1.4 and a band-limited LFE,
+    // five objects sharing one name) and a jump-position test file whose object jumps 40 units in no time.
+    struct Case
+    {
+        const char* fixture;
+        const char* expected;
+        int language;
+    };
+    const Case cases[] = {
+        {"adm-wav/ear/test_bwf.wav", "qc/mix_analysis_ear_test_bwf.en.txt", 0},
+        {"adm-wav/ear/test_bwf.wav", "qc/mix_analysis_ear_test_bwf.fr.txt", 1},
+        {"adm-wav/eps/jp_4_zero_length.wav", "qc/mix_analysis_eps_jp_4_zero_length.en.txt", 0},
+        {"adm-wav/eps/jp_4_zero_length.wav", "qc/mix_analysis_eps_jp_4_zero_length.fr.txt", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const auto file = support::fixturePath(c.fixture);
+        QUILLON_REQUIRE_FIXTURE(file);
+        const auto report = reportOfFileWithChecks(file.string());
+        ASSERT_TRUE(report.valid) << c.fixture;
+        const std::string text = mixAnalysisText(report, c.language);
+        const auto kept = support::expectedOutputPath(c.expected);
+        const std::string expected = std::filesystem::exists(kept) ? support::readWholeFile(kept) : std::string();
+        EXPECT_EQ(text, expected) << kept;
+        if (text != expected)
+        {
+            // Beside the build, for a diff against the kept text.
+            const auto written = std::filesystem::path(QUILLON_SNAPSHOT_DIR) / c.expected;
+            std::filesystem::create_directories(written.parent_path());
+            std::ofstream(written, std::ios::binary) << text;
+            ADD_FAILURE() << "the text as written now: " << written;
+        }
+    }
 }
 } // namespace

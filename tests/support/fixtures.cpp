@@ -18,6 +18,11 @@ std::filesystem::path referenceDir()
     return QUILLON_REFERENCE_DIR;
 }
 
+std::filesystem::path expectedOutputPath(const std::string& relative)
+{
+    return std::filesystem::path(QUILLON_EXPECTED_DIR) / relative;
+}
+
 std::filesystem::path fixturePath(const std::string& relative)
 {
     return fixturesDir() / relative;

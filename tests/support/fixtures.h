@@ -14,6 +14,9 @@ std::filesystem::path fixturesDir();
 /** The folder of published reference values shared beside the checkout. */
 std::filesystem::path referenceDir();
 
+/** A path below the folder of expected outputs kept with the tests (texts checked by hand). */
+std::filesystem::path expectedOutputPath(const std::string& relative);
+
 /** A path below the fixtures folder. */
 std::filesystem::path fixturePath(const std::string& relative);
 
