@@ -70,7 +70,8 @@ void addObjectsOnBedPlaces(MixAnalysisReport& report, const SpatialAnalysis& spa
     auto& o = addObservation(
         report, "space.objects.bedplaces", MixSection::UseOfSpace, ObservationSeverity::Info, MeasurementKind::Measured,
         {n + " fixed objects sit on bed speaker positions (" + placeList + "), and the file has no bed.",
-         n + " objets fixes occupent les places des enceintes du bed (" + placeList + "), et le fichier n'a pas de bed."});
+         n + " objets fixes occupent les places des enceintes du bed (" + placeList +
+             "), et le fichier n'a pas de bed."});
     o.detail = {"Positions read from the ADM metadata.", "Positions lues dans les métadonnées ADM."};
     o.why = {"Not an anomaly: using objects rather than a bed can be a production choice. A bed could carry the same "
              "content, if that suits your workflow.",
@@ -84,9 +85,9 @@ void addDownmixMode(MixAnalysisReport& report, const AudioAnalysis& audio)
         return;
     const std::string name = downmixModeName(audio.downmixMode);
     const std::string frenchName = audio.downmixMode == kDownmixMatrix ? "matriciel" : name;
-    auto& o = addObservation(report, "att.downmix", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
-                             {"The 5.1 downmix mode is set to " + name + ".",
-                              "Le mode de downmix 5.1 est réglé sur " + frenchName + "."});
+    auto& o = addObservation(
+        report, "att.downmix", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
+        {"The 5.1 downmix mode is set to " + name + ".", "Le mode de downmix 5.1 est réglé sur " + frenchName + "."});
     o.why = {"Check that this choice matches the applicable delivery specification. Lo/Ro is the default setting of "
              "the reference renderer; many delivery specifications recommend Direct Render.",
              "Vérifiez que ce choix correspond à la spécification de livraison applicable. Lo/Ro est le réglage par "
@@ -123,10 +124,10 @@ void addSilentTracks(MixAnalysisReport& report, const AudioAnalysis& audio, cons
     {
         const std::string n = std::to_string(silentBed.size());
         const std::string names = joinNames(silentBed);
-        auto& o = addObservation(report, "att.silent.bed", kSection, ObservationSeverity::Note,
-                                 MeasurementKind::Measured,
-                                 {n + " bed channel(s) are silent for the whole programme.",
-                                  n + " canal(aux) du bed sont muets sur tout le programme."});
+        auto& o =
+            addObservation(report, "att.silent.bed", kSection, ObservationSeverity::Note, MeasurementKind::Measured,
+                           {n + " bed channel(s) are silent for the whole programme.",
+                            n + " canal(aux) du bed sont muets sur tout le programme."});
         o.detail = {names, names};
         o.why = {"Often deliberate (the zone is handled by objects, or left empty). Check that no stem is missing "
                  "there.",

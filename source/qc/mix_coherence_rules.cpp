@@ -166,7 +166,8 @@ ObjectScan scanObjects(const SpatialAnalysis& spatial, const MixAnalysisThreshol
     scan.fastTimes = mergeCloseTimes(std::move(scan.fastTimes));
     scan.glitchTimes = mergeCloseTimes(std::move(scan.glitchTimes));
     std::stable_sort(scan.gains.begin(), scan.gains.end(),
-                     [](const GainAutomationRecord& a, const GainAutomationRecord& b) { return a.rangeDb > b.rangeDb; });
+                     [](const GainAutomationRecord& a, const GainAutomationRecord& b)
+                     { return a.rangeDb > b.rangeDb; });
     std::stable_sort(scan.sizes.begin(), scan.sizes.end(),
                      [](const SizeRecord& a, const SizeRecord& b) { return a.size > b.size; });
     return scan;
@@ -178,11 +179,11 @@ void addMetrics(MixAnalysisReport& report, const SpatialAnalysis& spatial, const
               std::to_string(scan.moving) + " / " + std::to_string(scan.stationary), MeasurementKind::Measured);
     addMetric(report, "objects.speed", kCoherence, {"Fastest movement", "Mouvement le plus rapide"},
               formatDecimal(scan.fastest, 1) + " units/s", MeasurementKind::Measured);
-    addMetric(report, "objects.collisions", kCoherence,
-              {"Close approaches (collisions, gap between edges)",
-               "Rapprochements (collisions, écart entre les bords)"},
-              std::to_string(spatial.closePairs) + " (< " + formatDecimal(spatial.proximityThreshold, 2) + ")",
-              MeasurementKind::Measured);
+    addMetric(
+        report, "objects.collisions", kCoherence,
+        {"Close approaches (collisions, gap between edges)", "Rapprochements (collisions, écart entre les bords)"},
+        std::to_string(spatial.closePairs) + " (< " + formatDecimal(spatial.proximityThreshold, 2) + ")",
+        MeasurementKind::Measured);
     addMetric(report, "objects.size", MixSection::UseOfSpace,
               {"Objects with a size (largest)", "Objets avec une taille (la plus grande)"},
               std::to_string(scan.sizes.size()) + " (" + formatDecimal(scan.largest, 2) + ")",
@@ -217,9 +218,10 @@ void addGainAutomation(MixAnalysisReport& report, const ObjectScan& scan)
         o.detail.en += (i == 0 ? "" : "; ") + r.objectName + ": " +
                        (r.reachesSilence ? "down to silence" : formatDecimal(r.rangeDb, 1) + " dB range") +
                        ", lowest at " + lowest;
-        o.detail.fr += (i == 0 ? "" : " ; ") + r.objectName + " : " +
-                       (r.reachesSilence ? "jusqu'au silence" : "écart de " + formatDecimalComma(r.rangeDb, 1) + " dB") +
-                       ", minimum à " + lowest;
+        o.detail.fr +=
+            (i == 0 ? "" : " ; ") + r.objectName + " : " +
+            (r.reachesSilence ? "jusqu'au silence" : "écart de " + formatDecimalComma(r.rangeDb, 1) + " dB") +
+            ", minimum à " + lowest;
         o.times.push_back(r.lowestTime);
     }
     if (scan.gains.size() > kListedRecords)
@@ -230,10 +232,11 @@ void addGainAutomation(MixAnalysisReport& report, const ObjectScan& scan)
     o.detail.en += ".";
     o.detail.fr += ".";
     std::sort(o.times.begin(), o.times.end());
-    o.why = {"Level changes written as ADM gain rather than in the audio: every renderer applies them, Quillon "
-             "included. Fader moves printed into the audio (the usual case) do not appear here.",
-             "Variations de niveau écrites en gain ADM plutôt que dans l'audio : tout moteur de rendu les applique, "
-             "Quillon compris. Les mouvements de fader inscrits dans l'audio (le cas habituel) n'apparaissent pas ici."};
+    o.why = {
+        "Level changes written as ADM gain rather than in the audio: every renderer applies them, Quillon "
+        "included. Fader moves printed into the audio (the usual case) do not appear here.",
+        "Variations de niveau écrites en gain ADM plutôt que dans l'audio : tout moteur de rendu les applique, "
+        "Quillon compris. Les mouvements de fader inscrits dans l'audio (le cas habituel) n'apparaissent pas ici."};
 }
 
 void addJumps(MixAnalysisReport& report, const ObjectScan& scan)
@@ -260,10 +263,10 @@ void addFastMovements(MixAnalysisReport& report, const ObjectScan& scan, const M
         return;
     const std::string n = std::to_string(scan.fastCount);
     const double limit = thresholds.fastMoveUnitsPerSecond;
-    auto& o = addObservation(
-        report, "coh.fast", kCoherence, ObservationSeverity::Info, MeasurementKind::Measured,
-        {n + " very fast movement(s) (over " + formatDecimal(limit, 0) + " units/s).",
-         n + " mouvement(s) très rapide(s) (plus de " + formatDecimalComma(limit, 0) + " unités/s)."});
+    auto& o =
+        addObservation(report, "coh.fast", kCoherence, ObservationSeverity::Info, MeasurementKind::Measured,
+                       {n + " very fast movement(s) (over " + formatDecimal(limit, 0) + " units/s).",
+                        n + " mouvement(s) très rapide(s) (plus de " + formatDecimalComma(limit, 0) + " unités/s)."});
     const std::string times = formatTimeList(scan.fastTimes, kShownTimes, true);
     o.detail = {"At: " + times + ".", "À : " + times + "."};
     o.why = {"Fast sweeps are effective effects but can feel like jumps on some systems.",
@@ -276,10 +279,9 @@ void addCollisions(MixAnalysisReport& report, const SpatialAnalysis& spatial)
     if (spatial.closePairs <= 0)
         return;
     const std::string n = std::to_string(spatial.closePairs);
-    auto& o = addObservation(report, "coh.collisions", kCoherence, ObservationSeverity::Note,
-                             MeasurementKind::Interpretation,
-                             {n + " pair(s) of objects come very close to each other.",
-                              n + " paire(s) d'objets se rapprochent fortement."});
+    auto& o = addObservation(
+        report, "coh.collisions", kCoherence, ObservationSeverity::Note, MeasurementKind::Interpretation,
+        {n + " pair(s) of objects come very close to each other.", n + " paire(s) d'objets se rapprochent fortement."});
     std::string list;
     for (const ObjectProximity& p : spatial.proximities)
     {

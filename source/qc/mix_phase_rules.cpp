@@ -29,9 +29,8 @@ BilingualText sourceText(const PairSummary& pair, const std::string& pairName)
 
 bool inOpposition(const PairSummary& pair, double durationSeconds, const MixAnalysisThresholds& t)
 {
-    const bool opposed =
-        static_cast<double>(pair.medianCorrelation) < static_cast<double>(t.phaseMedianMax) ||
-        static_cast<double>(pair.oppositionFraction) > static_cast<double>(t.phaseNegativeShare);
+    const bool opposed = static_cast<double>(pair.medianCorrelation) < static_cast<double>(t.phaseMedianMax) ||
+                         static_cast<double>(pair.oppositionFraction) > static_cast<double>(t.phaseNegativeShare);
     const bool losesInMono = static_cast<double>(pair.monoLossDb) < static_cast<double>(t.phaseMonoLossDb);
     return (opposed && losesInMono) || hasCoverage(pair, durationSeconds);
 }
@@ -56,8 +55,7 @@ void addPolarity(MixAnalysisReport& report, const PairSummary& pair, const Bilin
                   formatDecimalComma(t.phaseMedianMax, 2) + ") ; en opposition (r < -0,5) " + opposition +
                   " % du temps (seuil " + oppositionLimit + " %) ; sommation mono " +
                   formatDecimalComma(pair.monoLossDb, 1) + " dB, sous 250 Hz " +
-                  formatDecimalComma(pair.lowMonoLossDb, 1) + " dB (seuil " +
-                  formatDecimalComma(t.phaseMonoLossDb, 0) +
+                  formatDecimalComma(pair.lowMonoLossDb, 1) + " dB (seuil " + formatDecimalComma(t.phaseMonoLossDb, 0) +
                   " dB ; signaux identiques : 0 dB, indépendants : -3 dB) ; corrélation sous -0,3 sur " +
                   formatPercentComma(coverage) + " du programme (seuil 30 %). " + source.fr;
     o.why = channelSumCancellationNote();
@@ -91,7 +89,8 @@ void addDelay(MixAnalysisReport& report, const PairSummary& pair, const Bilingua
 }
 } // namespace
 
-void addPhaseAndMonoItems(MixAnalysisReport& report, const AudioAnalysis& audio, const MixAnalysisThresholds& thresholds)
+void addPhaseAndMonoItems(MixAnalysisReport& report, const AudioAnalysis& audio,
+                          const MixAnalysisThresholds& thresholds)
 {
     int pairsConsidered = 0;
     int phaseFindings = 0;

@@ -267,9 +267,9 @@ TEST(MixAnalysisReport, ObservationsOfEveryGroupInTheirFinalOrder)
     const auto report = buildMixAnalysisReport(SpatialAnalysis{}, audio, &qc, MixAnalysisThresholds{});
     ASSERT_TRUE(report.valid);
     const std::vector<std::string> expected = {
-        "space.balance.lr", "att.truncated",  "att.qc",         "att.notice",         "space.height.low",
-        "dyn.dominant",     "att.downmix",    "att.silent.bed", "space.centre.empty", "space.bed.only",
-        "lfe.none",
+        "space.balance.lr",   "att.truncated",  "att.qc",      "att.notice",
+        "space.height.low",   "dyn.dominant",   "att.downmix", "att.silent.bed",
+        "space.centre.empty", "space.bed.only", "lfe.none",
     };
     std::vector<std::string> keys;
     for (const auto& o : report.observations)

@@ -62,23 +62,32 @@ TEST(AttentionRules, ObjectsParkedOnBedPlacesInAFileWithoutBed)
     const Parked centre{0.0f, 1.0f, 0.0f};
     const Case cases[] = {
         {"two places are not enough", {left, right}, nullptr},
-        {"a third place", {left, right, centre}, "3 fixed objects sit on bed speaker positions (L, R, C), and the "
-                                                 "file has no bed."},
-        {"places keep the order met", {centre, right, left}, "3 fixed objects sit on bed speaker positions (C, R, L), "
-                                                             "and the file has no bed."},
+        {"a third place",
+         {left, right, centre},
+         "3 fixed objects sit on bed speaker positions (L, R, C), and the "
+         "file has no bed."},
+        {"places keep the order met",
+         {centre, right, left},
+         "3 fixed objects sit on bed speaker positions (C, R, L), "
+         "and the file has no bed."},
         {"one speaker twice counts twice but lists once",
          {left, left, right, centre},
          "4 fixed objects sit on bed speaker positions (L, R, C), and the file has no bed."},
-        {"within 0.02 of the speaker", {{-0.98f, 1.0f, 0.0f}, right, {0.0f, 0.99f, 0.02f}},
+        {"within 0.02 of the speaker",
+         {{-0.98f, 1.0f, 0.0f}, right, {0.0f, 0.99f, 0.02f}},
          "3 fixed objects sit on bed speaker positions (L, R, C), and the file has no bed."},
         {"Ltf is a height, never a bed place", {left, right, {-1.0f, 0.5f, 1.0f}}, nullptr},
         {"the LFE position is no place", {left, right, {0.0f, 1.0f, -1.0f}}, nullptr},
         // No 7.1.4 speaker lies within 0.02 of it; the 5.1 Ls does.
-        {"a 5.1 surround", {left, right, {-1.0f, -0.36f, 0.0f}}, "3 fixed objects sit on bed speaker positions (L, R, "
-                                                                 "Ls), and the file has no bed."},
-        {"a 7.1.4 side", {left, right, {1.0f, 0.0f, 0.0f}}, "3 fixed objects sit on bed speaker "
-                                                                                  "positions (L, R, Rss), and the "
-                                                                                  "file has no bed."},
+        {"a 5.1 surround",
+         {left, right, {-1.0f, -0.36f, 0.0f}},
+         "3 fixed objects sit on bed speaker positions (L, R, "
+         "Ls), and the file has no bed."},
+        {"a 7.1.4 side",
+         {left, right, {1.0f, 0.0f, 0.0f}},
+         "3 fixed objects sit on bed speaker "
+         "positions (L, R, Rss), and the "
+         "file has no bed."},
         {"a muted object is not counted", {left, right, {0.0f, 1.0f, 0.0f, true}}, nullptr},
         {"0.021 away is off the place", {left, right, {0.0f, 1.0f, 0.021f}}, nullptr},
     };
@@ -235,14 +244,15 @@ TEST(AttentionRules, SilentTracks)
     const auto eleven = run(SpatialAnalysis{}, audio);
     EXPECT_EQ(observationWithKey(eleven, "att.silent")->detail.en,
               "Obj 1, Obj 2, Obj 3, Obj 4, Obj 5, Obj 6, Obj 7, Obj 8, Obj 9, Obj 10, ....");
-    EXPECT_EQ(observationWithKey(eleven, "att.silent")->title.en, "11 object track(s) are silent for the whole programme.");
+    EXPECT_EQ(observationWithKey(eleven, "att.silent")->title.en,
+              "11 object track(s) are silent for the whole programme.");
 }
 
 TEST(AttentionRules, SilentTracksOfUndescribedChannels)
 {
     // Rows not recognised go to the object list; a channel without a row of its own too, under its track name.
-    auto audio = analysisOfTracks({trackRow(0, TrackKind::unrecognised, "Track 1"), trackRow(1, TrackKind::speaker, "L")},
-                                  4, -1000.0f);
+    auto audio = analysisOfTracks(
+        {trackRow(0, TrackKind::unrecognised, "Track 1"), trackRow(1, TrackKind::speaker, "L")}, 4, -1000.0f);
     audio.channels = 3;
     audio.levelSeries.push_back(std::vector<float>(4, -1000.0f));
     const auto report = run(SpatialAnalysis{}, audio);
@@ -295,7 +305,10 @@ TEST(AttentionRules, MetadataFindings)
          {"att.notice", "att.notice"},
          ObservationSeverity::Info,
          nullptr},
-        {"one failure", {{qcSeverityFail, "Broken", "Cassé"}}, {"att.qc"}, ObservationSeverity::Check,
+        {"one failure",
+         {{qcSeverityFail, "Broken", "Cassé"}},
+         {"att.qc"},
+         ObservationSeverity::Check,
          "Metadata QC: 1 failure(s), 0 warning(s) (see the QC tab)."},
         {"three warnings",
          {{qcSeverityWarn, "a", "a"}, {qcSeverityWarn, "b", "b"}, {qcSeverityWarn, "c", "c"}},
@@ -325,13 +338,15 @@ TEST(AttentionRules, MetadataFindings)
     qc.addFinding(qcSeverityImportant, "English only.", "");
     qc.addFinding(qcSeverityWarn, "w", "w");
     qc.addFinding(qcSeverityFail, "f", "f");
-    const auto report = run(SpatialAnalysis{}, analysisOfTracks({trackRow(0, TrackKind::speaker, "C")}, 4, -20.0f), &qc);
+    const auto report =
+        run(SpatialAnalysis{}, analysisOfTracks({trackRow(0, TrackKind::speaker, "C")}, 4, -20.0f), &qc);
     ASSERT_EQ(report.observations.size(), 3u);
     EXPECT_EQ(report.observations[0].severity, ObservationSeverity::Important);
     EXPECT_EQ(report.observations[0].title.fr, "Modes de rendu binaural définis.");
     EXPECT_TRUE(report.observations[0].detail.en.empty());
     EXPECT_EQ(report.observations[1].title.fr, "English only.");
     EXPECT_EQ(report.observations[2].severity, ObservationSeverity::Check);
-    EXPECT_EQ(report.observations[2].title.fr, "QC des métadonnées : 1 échec(s), 1 avertissement(s) (voir l'onglet QC).");
+    EXPECT_EQ(report.observations[2].title.fr,
+              "QC des métadonnées : 1 échec(s), 1 avertissement(s) (voir l'onglet QC).");
 }
 } // namespace

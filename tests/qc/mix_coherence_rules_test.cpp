@@ -156,15 +156,27 @@ TEST(CoherenceRules, GainAutomation)
         const char* detailFr;
     };
     const Case cases[] = {
-        {"down to silence", {1.0f, 0.0f, 1.0f}, "1 (down to silence)", "1 (jusqu'au silence)",
-         "Fade: down to silence, lowest at 0:01.0.", "Fade : jusqu'au silence, minimum à 0:01.0."},
-        {"a tenth down is 0.92 dB", {1.0f, 0.9f}, "1 (0.9 dB)", "1 (0,9 dB)", "Fade: 0.9 dB range, lowest at 0:01.0.",
+        {"down to silence",
+         {1.0f, 0.0f, 1.0f},
+         "1 (down to silence)",
+         "1 (jusqu'au silence)",
+         "Fade: down to silence, lowest at 0:01.0.",
+         "Fade : jusqu'au silence, minimum à 0:01.0."},
+        {"a tenth down is 0.92 dB",
+         {1.0f, 0.9f},
+         "1 (0.9 dB)",
+         "1 (0,9 dB)",
+         "Fade: 0.9 dB range, lowest at 0:01.0.",
          "Fade : écart de 0,9 dB, minimum à 0:01.0."},
         {"0.45 dB is no automation", {1.0f, 0.95f}, "0", "0", nullptr, nullptr},
         {"a polarity flip is no range", {1.0f, -1.0f}, "0", "0", nullptr, nullptr},
         // The first keyframe with the smallest gain gives the instant.
-        {"lowest twice", {0.5f, 0.25f, 1.0f, 0.25f}, "1 (12.0 dB)", "1 (12,0 dB)",
-         "Fade: 12.0 dB range, lowest at 0:01.0.", "Fade : écart de 12,0 dB, minimum à 0:01.0."},
+        {"lowest twice",
+         {0.5f, 0.25f, 1.0f, 0.25f},
+         "1 (12.0 dB)",
+         "1 (12,0 dB)",
+         "Fade: 12.0 dB range, lowest at 0:01.0.",
+         "Fade : écart de 12,0 dB, minimum à 0:01.0."},
         {"silent throughout", {0.0f, 0.0f}, "0", "0", nullptr, nullptr},
     };
     for (const Case& c : cases)
@@ -196,10 +208,11 @@ TEST(CoherenceRules, GainAutomation)
 TEST(CoherenceRules, FourGainRecordsListTheThreeLargest)
 {
     // Ranges 6, 20, 12 and 40 dB (lowest at 3, 2, 1 and 4 s).
-    const auto fade = [](const char* name, double lowAt, float low)
-    { return objectTrack(name, {{0.0, 0.0f, 1.0f, 0.0f, 1.0f}, {lowAt, 0.0f, 1.0f, 0.0f, low}}); };
-    const auto report = run(withObjects(
-        {fade("A", 3.0, 0.5f), fade("B", 2.0, 0.1f), fade("C", 1.0, 0.25f), fade("D", 4.0, 0.01f)}));
+    const auto fade = [](const char* name, double lowAt, float low) {
+        return objectTrack(name, {{0.0, 0.0f, 1.0f, 0.0f, 1.0f}, {lowAt, 0.0f, 1.0f, 0.0f, low}});
+    };
+    const auto report =
+        run(withObjects({fade("A", 3.0, 0.5f), fade("B", 2.0, 0.1f), fade("C", 1.0, 0.25f), fade("D", 4.0, 0.01f)}));
     const auto* o = observationWithKey(report, "coh.gain");
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->title.fr, "4 objet(s) avec une automation de gain dans les métadonnées ADM.");
@@ -285,8 +298,9 @@ TEST(CoherenceRules, MovingAndStaticObjects)
 TEST(CoherenceRules, ObjectSizes)
 {
     // Sizes 0.05 (not above the limit), 0.3, 0.8, 0.3 again (later: listed after the first) and 0.2.
-    const auto sized = [](const char* name, float extent, double at)
-    { return objectTrack(name, {{0.0, 0.0f, 1.0f}, {at, 0.0f, 1.0f, 0.0f, 1.0f, extent}}); };
+    const auto sized = [](const char* name, float extent, double at) {
+        return objectTrack(name, {{0.0, 0.0f, 1.0f}, {at, 0.0f, 1.0f, 0.0f, 1.0f, extent}});
+    };
     const auto report = run(withObjects({sized("Edge", 0.05f, 1.0), sized("Pad", 0.3f, 2.0), sized("Wash", 0.8f, 75.3),
                                          sized("Choir", 0.3f, 4.0), sized("Rain", 0.2f, 5.0)}));
     const auto* m = metricWithKey(report, "objects.size");

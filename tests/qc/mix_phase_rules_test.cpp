@@ -64,54 +64,92 @@ TEST(PhaseRules, WhatEachPairRaises)
     };
     const std::vector<Case> cases = {
         {"seven windows are too few", with([](PairSummary& p) { p.windowCount = 7; }), 600.0, {}},
-        {"eight windows are judged", with([](PairSummary& p) { p.windowCount = 8; }), 600.0,
+        {"eight windows are judged",
+         with([](PairSummary& p) { p.windowCount = 8; }),
+         600.0,
          {"metric phase.bed", "phase.ok"}},
-        {"a low median alone is no opposition", with([](PairSummary& p) {
-             p.medianCorrelation = -0.6f;
-             p.monoLossDb = -2.0f;
-         }),
-         600.0, {"metric phase.bed", "phase.ok"}},
-        {"a low median with a mono loss is", with([](PairSummary& p) {
-             p.medianCorrelation = -0.6f;
-             p.monoLossDb = -3.5f;
-         }),
-         600.0, {"metric phase.bed", "phase.polarity"}},
-        {"windows in opposition with a mono loss", with([](PairSummary& p) {
-             p.oppositionFraction = 0.45f;
-             p.monoLossDb = -4.0f;
-         }),
-         600.0, {"metric phase.bed", "phase.polarity"}},
-        {"a median at the limit is not below it", with([](PairSummary& p) {
-             p.medianCorrelation = -0.5f;
-             p.monoLossDb = -6.0f;
-         }),
-         600.0, {"metric phase.bed", "phase.ok"}},
-        // Half of 100 windows of 0.4 s below -0.3 is 20 s: a third of a minute, whatever median and mono loss.
-        {"coverage alone", with([](PairSummary& p) { p.markedNegativeFraction = 0.5f; }), 60.0,
+        {"a low median alone is no opposition",
+         with(
+             [](PairSummary& p)
+             {
+                 p.medianCorrelation = -0.6f;
+                 p.monoLossDb = -2.0f;
+             }),
+         600.0,
+         {"metric phase.bed", "phase.ok"}},
+        {"a low median with a mono loss is",
+         with(
+             [](PairSummary& p)
+             {
+                 p.medianCorrelation = -0.6f;
+                 p.monoLossDb = -3.5f;
+             }),
+         600.0,
          {"metric phase.bed", "phase.polarity"}},
-        {"the same windows over ten minutes", with([](PairSummary& p) { p.markedNegativeFraction = 0.5f; }), 600.0,
+        {"windows in opposition with a mono loss",
+         with(
+             [](PairSummary& p)
+             {
+                 p.oppositionFraction = 0.45f;
+                 p.monoLossDb = -4.0f;
+             }),
+         600.0,
+         {"metric phase.bed", "phase.polarity"}},
+        {"a median at the limit is not below it",
+         with(
+             [](PairSummary& p)
+             {
+                 p.medianCorrelation = -0.5f;
+                 p.monoLossDb = -6.0f;
+             }),
+         600.0,
          {"metric phase.bed", "phase.ok"}},
-        {"no duration gives no coverage", with([](PairSummary& p) { p.markedNegativeFraction = 1.0f; }), 0.0,
+        // Half of 100 windows of 0.4 s below -0.3 is 20 s: a third of a minute, whatever median and mono loss.
+        {"coverage alone",
+         with([](PairSummary& p) { p.markedNegativeFraction = 0.5f; }),
+         60.0,
+         {"metric phase.bed", "phase.polarity"}},
+        {"the same windows over ten minutes",
+         with([](PairSummary& p) { p.markedNegativeFraction = 0.5f; }),
+         600.0,
          {"metric phase.bed", "phase.ok"}},
-        {"a delay of exactly 0.2 ms", with([](PairSummary& p) {
-             p.delayFound = true;
-             p.delayMs = 0.2f;
-         }),
-         600.0, {"metric phase.bed", "phase.delay"}},
-        {"a delay just below", with([](PairSummary& p) {
-             p.delayFound = true;
-             p.delayMs = 0.19f;
-         }),
-         600.0, {"metric phase.bed", "phase.ok"}},
-        {"a delay that was not found", with([](PairSummary& p) { p.delayMs = 3.0f; }), 600.0,
+        {"no duration gives no coverage",
+         with([](PairSummary& p) { p.markedNegativeFraction = 1.0f; }),
+         0.0,
          {"metric phase.bed", "phase.ok"}},
-        {"opposition hides the delay", with([](PairSummary& p) {
-             p.medianCorrelation = -0.9f;
-             p.monoLossDb = -10.0f;
-             p.delayFound = true;
-             p.delayMs = 1.0f;
-         }),
-         600.0, {"metric phase.bed", "phase.polarity"}},
+        {"a delay of exactly 0.2 ms",
+         with(
+             [](PairSummary& p)
+             {
+                 p.delayFound = true;
+                 p.delayMs = 0.2f;
+             }),
+         600.0,
+         {"metric phase.bed", "phase.delay"}},
+        {"a delay just below",
+         with(
+             [](PairSummary& p)
+             {
+                 p.delayFound = true;
+                 p.delayMs = 0.19f;
+             }),
+         600.0,
+         {"metric phase.bed", "phase.ok"}},
+        {"a delay that was not found",
+         with([](PairSummary& p) { p.delayMs = 3.0f; }),
+         600.0,
+         {"metric phase.bed", "phase.ok"}},
+        {"opposition hides the delay",
+         with(
+             [](PairSummary& p)
+             {
+                 p.medianCorrelation = -0.9f;
+                 p.monoLossDb = -10.0f;
+                 p.delayFound = true;
+                 p.delayMs = 1.0f;
+             }),
+         600.0,
+         {"metric phase.bed", "phase.polarity"}},
         {"a stereo object is judged but not listed", with([](PairSummary& p) { p.kind = 1; }), 600.0, {"phase.ok"}},
     };
     for (const Case& c : cases)
