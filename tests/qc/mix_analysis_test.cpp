@@ -105,7 +105,8 @@ support::TemporaryFile bedAndObjectFile()
             .chunk("data", support::encodeFrames(samples, support::SampleCoding::float32)));
 }
 
-/** The report of a file as the mix-report job makes it: metadata, document, geometry, audio, then the rules. */
+/** The report of a file as the mix-report job makes it: metadata, document, structure findings, geometry,
+    audio, then the rules. */
 MixAnalysisReport reportOfFile(const std::string& path)
 {
     const auto admData = readAdmData(path);
@@ -113,10 +114,11 @@ MixAnalysisReport reportOfFile(const std::string& path)
     if (!admData)
         return {};
     const ParsedAdm parsed = parseAdmXml(*admData);
+    const QcReport qc = checkAdmStructure(parsed);
     const SpatialAnalysis spatial = buildSpatialAnalysis(parsed, 0.1f);
     const AudioAnalysis audio = analyseAudio(path, *admData, &parsed, {});
     EXPECT_TRUE(audio.ok) << path << ": " << audio.error;
-    return buildMixAnalysisReport(spatial, audio, nullptr, MixAnalysisThresholds{});
+    return buildMixAnalysisReport(spatial, audio, &qc, MixAnalysisThresholds{});
 }
 
 TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
@@ -194,6 +196,9 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
         // The nine bed channels besides L, R and the LFE carry nothing.
         {"att.silent.bed", ObservationSeverity::Note, MixSection::PointsOfAttention,
          "9 bed channel(s) are silent for the whole programme."},
+        // The document has no audioProgramme.
+        {"att.qc", ObservationSeverity::Note, MixSection::PointsOfAttention,
+         "Metadata QC: 0 failure(s), 1 warning(s) (see the QC tab)."},
         {"space.centre.empty", ObservationSeverity::Info, MixSection::UseOfSpace,
          "The centre channel is almost unused: the front image relies on a phantom centre."},
         {"coh.static", ObservationSeverity::Info, MixSection::SpatialCoherence, "All objects are static."},
@@ -211,7 +216,7 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
     EXPECT_NE(report.observations[1].detail.en.find("in 1 passage(s); the most marked at: 0:00.0."), std::string::npos)
         << report.observations[1].detail.en;
     EXPECT_EQ(report.observations[4].detail.en, "C, Lss, Rss, Lrs, Rrs, Ltf, Rtf, Ltr, Rtr.");
-    EXPECT_EQ(report.observations[5].detail.en, "Centre share of the front energy: 0.0 %.");
+    EXPECT_EQ(report.observations[6].detail.en, "Centre share of the front energy: 0.0 %.");
     EXPECT_EQ(report.observations[0].kind, MeasurementKind::Estimated);
 }
 
@@ -271,10 +276,7 @@ TEST(MixAnalysisReport, ObservationsOfEveryGroupInTheirFinalOrder)
         "space.height.low",   "dyn.dominant",   "att.downmix", "att.silent.bed",
         "space.centre.empty", "space.bed.only", "lfe.none",
     };
-    std::vector<std::string> keys;
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(support::observationKeys(report), expected);
 }
 
 TEST(MixAnalysisReport, LimitsInBothLanguages)
@@ -316,19 +318,6 @@ TEST(MixAnalysisReport, RealFiles)
     EXPECT_EQ(metricWithKey(report, "tracks")->value.en, "1 / 1 / 2 / 0");
 }
 
-/** The base report of a file as the mix-report job makes it, with the structure findings of its ADM. */
-MixAnalysisReport reportOfFileWithChecks(const std::string& path)
-{
-    const auto admData = readAdmData(path);
-    EXPECT_TRUE(admData.has_value()) << path;
-    if (!admData)
-        return {};
-    const ParsedAdm parsed = parseAdmXml(*admData);
-    const QcReport qc = checkAdmStructure(parsed);
-    const AudioAnalysis audio = analyseAudio(path, *admData, &parsed, {});
-    return buildMixAnalysisReport(buildSpatialAnalysis(parsed, 0.1f), audio, &qc, MixAnalysisThresholds{});
-}
-
 TEST(MixAnalysisReport, TextOfRealFilesAsCheckedByHand)
 {
     // The EAR test file (two objects, one of them moving, a bed channel outside 7.1.4 and a band-limited LFE,
@@ -349,7 +338,7 @@ TEST(MixAnalysisReport, TextOfRealFilesAsCheckedByHand)
     {
         const auto file = support::fixturePath(c.fixture);
         QUILLON_REQUIRE_FIXTURE(file);
-        const auto report = reportOfFileWithChecks(file.string());
+        const auto report = reportOfFile(file.string());
         ASSERT_TRUE(report.valid) << c.fixture;
         const std::string text = mixAnalysisText(report, c.language);
         const auto kept = support::expectedOutputPath(c.expected);

@@ -13,6 +13,7 @@ using namespace quillon;
 using quillon::testing::analysisOfTracks;
 using quillon::testing::bedRows714;
 using quillon::testing::objectAt;
+using quillon::testing::observationKeys;
 using quillon::testing::observationWithKey;
 using quillon::testing::trackRow;
 
@@ -31,14 +32,6 @@ AudioAnalysis objectTracksFor(const SpatialAnalysis& spatial)
     for (const ObjectTrack& object : spatial.objects)
         rows.push_back(trackRow(static_cast<int>(rows.size()), TrackKind::object, object.name, object.id));
     return analysisOfTracks(std::move(rows), 4, -20.0f);
-}
-
-std::vector<std::string> keysOf(const MixAnalysisReport& report)
-{
-    std::vector<std::string> keys;
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
-    return keys;
 }
 
 struct Parked
@@ -222,7 +215,7 @@ TEST(AttentionRules, SilentTracks)
     for (const std::size_t sounding : {0, 1, 2, 4, 5, 6, 7, 9, 10, 17})
         audio.levelSeries[sounding].assign(4, -20.0f);
     const auto report = run(SpatialAnalysis{}, audio);
-    EXPECT_EQ(keysOf(report), (std::vector<std::string>{"att.silent", "att.silent.bed"}));
+    EXPECT_EQ(observationKeys(report), (std::vector<std::string>{"att.silent", "att.silent.bed"}));
 
     const auto* objects = observationWithKey(report, "att.silent");
     ASSERT_NE(objects, nullptr);
@@ -323,7 +316,7 @@ TEST(AttentionRules, MetadataFindings)
             qc.addFinding(f.severity, f.en, f.fr);
         const auto audio = analysisOfTracks({trackRow(0, TrackKind::speaker, "C")}, 4, -20.0f);
         const auto report = run(SpatialAnalysis{}, audio, &qc);
-        EXPECT_EQ(keysOf(report), c.keys) << c.name;
+        EXPECT_EQ(observationKeys(report), c.keys) << c.name;
         if (const auto* o = observationWithKey(report, "att.qc"); o && c.qcTitle)
         {
             EXPECT_EQ(o->severity, c.qcSeverity) << c.name;

@@ -37,13 +37,14 @@ MixAnalysisReport run(std::vector<PairSummary> pairs, double durationSeconds = 6
     return report;
 }
 
+/** The metric keys ("metric phase.bed"), then the observation keys. */
 std::vector<std::string> keysOf(const MixAnalysisReport& report)
 {
     std::vector<std::string> keys;
     for (const auto& m : report.metrics)
         keys.push_back("metric " + m.key);
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
+    for (auto& key : quillon::testing::observationKeys(report))
+        keys.push_back(std::move(key));
     return keys;
 }
 

@@ -13,6 +13,7 @@ namespace
 {
 using namespace quillon;
 using quillon::testing::metricWithKey;
+using quillon::testing::observationKeys;
 using quillon::testing::observationWithKey;
 
 constexpr std::size_t kFront = enumIndex(SpeakerZone::Front);
@@ -40,14 +41,6 @@ MixAnalysisReport run(const MixMeasurements& m, double durationSeconds = 10.0)
     MixAnalysisReport report;
     addUseOfSpaceItems(report, m, audio, MixAnalysisThresholds{});
     return report;
-}
-
-std::vector<std::string> observationKeys(const MixAnalysisReport& report)
-{
-    std::vector<std::string> keys;
-    for (const auto& o : report.observations)
-        keys.push_back(o.key);
-    return keys;
 }
 
 TEST(UseOfSpaceRules, HeightShareAgainstTheSinglePrecisionLimits)
