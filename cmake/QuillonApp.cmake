@@ -41,6 +41,9 @@ endif()
 set_source_files_properties("${PROJECT_SOURCE_DIR}/source/editor/maker_site.cpp" PROPERTIES
     COMPILE_DEFINITIONS "QUILLON_MAKER_HOST=\"${QUILLON_MAKER_HOST}\"")
 target_include_directories(Quillon PUBLIC "${PROJECT_SOURCE_DIR}/source")
+# The plug-in's own VST3 interface (the live meter) is declared with the SDK's base types.
+set(QUILLON_VST3_SDK_DIR "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+target_include_directories(Quillon PUBLIC "${QUILLON_VST3_SDK_DIR}")
 
 target_compile_definitions(Quillon
     PUBLIC
@@ -48,6 +51,7 @@ target_compile_definitions(Quillon
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_JACK=1
         JUCE_USE_FLAC=1
         JUCE_USE_OGGVORBIS=1
         JUCE_INCLUDE_FLAC_CODE=0

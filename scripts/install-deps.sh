@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev jackd2
     libpugixml-dev libmysofa-dev libmysofa1
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
     fonts-dejavu-core fonts-open-sans xvfb xauth

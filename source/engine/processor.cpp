@@ -1,55 +1,190 @@
 #include "engine/processor.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "editor/editor.h"
 #include "editor/settings_store.h"
 #include "editor/theme.h"
+#include "engine/live_loudness_readout.h"
+#include "engine/speaker_layouts.h"
 
 namespace quillon
 {
+static_assert(ILiveLoudness::readingCount == meterReadingCount, "the interface publishes every reading");
+
 namespace
 {
-bool runsStandalone()
+
+/** The standalone output's weights: the L, R, C, LFE, surround order that every layout of the outputs starts
+    with, whatever output plays. */
+std::vector<float> standaloneMeterWeights()
 {
-    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
+    std::vector<float> weights(QuillonAudioProcessor::standaloneOutputChannels, 1.0f);
+    weights[3] = 0.0f;
+    weights[4] = 1.41f;
+    weights[5] = 1.41f;
+    return weights;
 }
 
+/** The plug-in's weights from the channel types of its input: the LFEs left out, the surrounds at 1.41. */
+std::vector<float> inputMeterWeights(const juce::AudioChannelSet& input, int totalInputChannels)
+{
+    std::vector<float> weights;
+    for (const auto type : input.getChannelTypes())
+    {
+        switch (type)
+        {
+        case juce::AudioChannelSet::LFE:
+        case juce::AudioChannelSet::LFE2:
+            weights.push_back(0.0f);
+            break;
+        case juce::AudioChannelSet::leftSurround:
+        case juce::AudioChannelSet::rightSurround:
+        case juce::AudioChannelSet::leftSurroundSide:
+        case juce::AudioChannelSet::rightSurroundSide:
+            weights.push_back(1.41f);
+            break;
+        default:
+            weights.push_back(1.0f);
+            break;
+        }
+    }
+    if (weights.empty())
+        weights.assign(static_cast<size_t>(std::max(1, totalInputChannels)), 1.0f);
+    return weights;
+}
+
+constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, 0.0f,
+                                                      -1000.0f, -1000.0f, -1000.0f};
 } // namespace
 
 juce::AudioProcessor::BusesProperties QuillonAudioProcessor::busesFor(bool standalone)
 {
     if (standalone)
-        return BusesProperties().withOutput("Output", juce::AudioChannelSet::discreteChannels(16), true);
+        return BusesProperties().withOutput("Output", juce::AudioChannelSet::discreteChannels(standaloneOutputChannels),
+                                            true);
 
     return BusesProperties()
         .withInput("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-QuillonAudioProcessor::QuillonAudioProcessor()
-    : AudioProcessor(busesFor(runsStandalone())), standalone(runsStandalone())
+bool isStandaloneWrapper()
 {
+    return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
 }
 
-void QuillonAudioProcessor::prepareToPlay(double, int) {}
+QuillonAudioProcessor::QuillonAudioProcessor() : QuillonAudioProcessor(isStandaloneWrapper()) {}
 
-void QuillonAudioProcessor::releaseResources() {}
+QuillonAudioProcessor::QuillonAudioProcessor(bool standalone)
+    : AudioProcessor(busesFor(standalone)), isStandalone(standalone),
+      readout(std::make_unique<LiveLoudnessReadout>(meterReadings, meterChannelCount))
+{
+    for (int i = 0; i < meterReadingCount; ++i)
+        meterReadings[static_cast<size_t>(i)].store(initialReadings[i]);
+}
+
+// The members go in reverse order; the engine, declared first, goes last and joins its stream thread first.
+QuillonAudioProcessor::~QuillonAudioProcessor() = default;
 
 bool QuillonAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
     const auto& output = layouts.getMainOutputChannelSet();
-    if (standalone)
-        return layouts.getMainInputChannelSet().isDisabled() && !output.isDisabled();
+    if (isStandalone)
+        return !output.isDisabled();
 
     return !output.isDisabled() && layouts.getMainInputChannelSet() == output;
+}
+
+void QuillonAudioProcessor::prepareLiveMeter(double rate, const std::vector<float>& weights)
+{
+    meter.prepare(rate, weights);
+    meterUpdateIntervalSamples = std::max(1, static_cast<int>(rate * meterUpdateSeconds));
+    samplesSinceUpdate = 0;
+    meterChannelCount.store(static_cast<std::int32_t>(weights.size()));
+}
+
+void QuillonAudioProcessor::prepareToPlay(double rate, int maximumExpectedSamplesPerBlock)
+{
+    preparedRate = rate;
+    preparedBlockSize = std::max(1, maximumExpectedSamplesPerBlock);
+
+    if (isStandalone)
+    {
+        engine.prepare(rate, preparedBlockSize, engine.getOutputIndex());
+        prepareLiveMeter(rate, standaloneMeterWeights());
+        return;
+    }
+
+    const auto* input = getBus(true, 0);
+    const juce::AudioChannelSet inputSet = input != nullptr ? input->getCurrentLayout() : juce::AudioChannelSet();
+    prepareLiveMeter(rate, inputMeterWeights(inputSet, getTotalNumInputChannels()));
+    const juce::ScopedLock held(lock);
+    inputLayoutDescription = inputSet.getDescription();
+}
+
+void QuillonAudioProcessor::publishReadings() noexcept
+{
+    const LoudnessResults results = meter.getResults();
+    const float values[meterReadingCount] = {results.momentary,    results.shortTerm,    results.integrated,
+                                             results.loudnessRange, results.maxMomentary, results.maxShortTerm,
+                                             results.truePeak};
+    for (int i = 0; i < meterReadingCount; ++i)
+        meterReadings[static_cast<size_t>(i)].exchange(values[i]);
 }
 
 void QuillonAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // Nothing plays yet in the standalone program; the plug-in passes through.
-    if (standalone)
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear(channel, 0, numSamples);
+
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            if (const auto seconds = position->getTimeInSeconds())
+                hostTimeSeconds.store(*seconds);
+            hostPlaying.store(position->getIsPlaying());
+        }
+    }
+
+    if (isStandalone && !engine.renderBlock(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples))
         buffer.clear();
+
+    if (meterResetRequested.exchange(false))
+    {
+        // Cleared at once, also while paused, when nothing else would publish the reset meter.
+        meter.reset();
+        samplesSinceUpdate = 0;
+        publishReadings();
+    }
+
+    if (!meteringEnabled.load())
+        return;
+
+    if (isStandalone && !engine.isPlaying())
+    {
+        // Paused: no momentary or short-term loudness; the programme's readings stay.
+        meterReadings[momentaryReading].store(-1000.0f);
+        meterReadings[shortTermReading].store(-1000.0f);
+        samplesSinceUpdate = 0;
+        return;
+    }
+
+    const int metered = std::min(meterChannelCount.load(),
+                                 isStandalone ? buffer.getNumChannels() : getTotalNumInputChannels());
+    meter.processPlanar(buffer.getArrayOfReadPointers(), metered, numSamples);
+    samplesSinceUpdate += numSamples;
+    if (samplesSinceUpdate >= meterUpdateIntervalSamples)
+    {
+        samplesSinceUpdate = 0;
+        publishReadings();
+    }
 }
 
 juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
@@ -57,6 +192,50 @@ juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
     // Every new editor starts in the stored theme, which another window may have changed meanwhile.
     applyTheme(getSetting("theme") == "light");
     return new QuillonAudioProcessorEditor(*this);
+}
+
+std::int32_t QuillonAudioProcessor::queryIAudioProcessor(const Steinberg::TUID iid, void** object)
+{
+    if (LiveLoudnessReadout::answers(iid))
+        return readout->queryInterface(iid, object);
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+void QuillonAudioProcessor::setLoadedFileInfo(juce::String& axmlText, juce::String& summary)
+{
+    std::swap(loadedAxmlText, axmlText);
+    std::swap(loadedSummary, summary);
+    // The caller's strings now hold the old texts: release them here, on the message thread.
+    axmlText = {};
+    summary = {};
+}
+
+bool QuillonAudioProcessor::loadPlaybackFile(const std::string& path, std::shared_ptr<const AudioAnalysis> analysis,
+                                             std::shared_ptr<const SpatialAnalysis> spatial, std::string& error)
+{
+    if (!engine.openFile(path, std::move(analysis), std::move(spatial), error))
+        return false;
+    engine.prepare(preparedRate, preparedBlockSize, engine.getOutputIndex());
+    return true;
+}
+
+juce::String QuillonAudioProcessor::getOutputDescription() const
+{
+    if (isStandalone)
+    {
+        const std::vector<OutputChoice> choices = outputChoices();
+        const int index = std::clamp(engine.getOutputIndex(), 0, static_cast<int>(choices.size()) - 1);
+        return juce::String::fromUTF8(choices[static_cast<size_t>(index)].label.c_str()) + " (playback output)";
+    }
+    const juce::ScopedLock held(lock);
+    return inputLayoutDescription;
+}
+
+void QuillonAudioProcessor::setPlaybackOutput(int index)
+{
+    engine.prepare(preparedRate, preparedBlockSize, index);
+    meterResetRequested.store(true);
 }
 } // namespace quillon
 
