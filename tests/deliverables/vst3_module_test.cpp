@@ -1,11 +1,12 @@
 // Loads the built VST3 module the way a host does and drives one effect
-// instance: factory information, buses, and audio passing through unchanged.
+// instance: entry points, factory information, buses, and audio passing through unchanged.
 
 #define INIT_CLASS_IID
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/vsttypes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ using namespace Steinberg;
 namespace
 {
 using GetFactoryProc = IPluginFactory* (*)();
+using ModuleEntryProc = bool (*)(void*);
+using ModuleExitProc = bool (*)();
 
 class Vst3Module : public ::testing::Test
 {
@@ -30,6 +33,12 @@ class Vst3Module : public ::testing::Test
     {
         handle = dlopen(QUILLON_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
+        // As a Linux host does: ModuleEntry with the module's handle first, ModuleExit after the factory went.
+        auto moduleEntry = reinterpret_cast<ModuleEntryProc>(dlsym(handle, "ModuleEntry"));
+        moduleExit = reinterpret_cast<ModuleExitProc>(dlsym(handle, "ModuleExit"));
+        ASSERT_NE(moduleEntry, nullptr);
+        ASSERT_NE(moduleExit, nullptr);
+        ASSERT_TRUE(moduleEntry(handle));
         auto getFactory = reinterpret_cast<GetFactoryProc>(dlsym(handle, "GetPluginFactory"));
         ASSERT_NE(getFactory, nullptr);
         factory = getFactory();
@@ -40,6 +49,8 @@ class Vst3Module : public ::testing::Test
     {
         if (factory != nullptr)
             factory->release();
+        if (moduleExit != nullptr)
+            EXPECT_TRUE(moduleExit());
         // The module stays loaded: JUCE's message thread may still be winding down.
     }
 
@@ -58,8 +69,18 @@ class Vst3Module : public ::testing::Test
     }
 
     void* handle = nullptr;
+    ModuleExitProc moduleExit = nullptr;
     IPluginFactory* factory = nullptr;
 };
+
+TEST_F(Vst3Module, ExportsTheLinuxEntryPoints)
+{
+    // The Windows entry points have no place in a Linux module.
+    for (const char* name : {"GetPluginFactory", "ModuleEntry", "ModuleExit"})
+        EXPECT_NE(dlsym(handle, name), nullptr) << name;
+    for (const char* name : {"InitDll", "ExitDll"})
+        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+}
 
 TEST_F(Vst3Module, DescribesOneEffectAndItsController)
 {
@@ -83,6 +104,8 @@ TEST_F(Vst3Module, DescribesOneEffectAndItsController)
         EXPECT_STREQ(info.subCategories, "Fx");
         EXPECT_STREQ(info.vendor, "Brennick");
         EXPECT_STREQ(info.version, "1.2.0");
+        // The SDK the module is built with, not a newer one's number.
+        EXPECT_STREQ(info.sdkVersion, kVstVersionString);
     }
 }
 
