@@ -56,8 +56,7 @@ std::vector<float> inputMeterWeights(const juce::AudioChannelSet& input, int tot
     return weights;
 }
 
-constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, 0.0f,
-                                                      -1000.0f, -1000.0f, -1000.0f};
+constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, 0.0f, -1000.0f, -1000.0f, -1000.0f};
 } // namespace
 
 juce::AudioProcessor::BusesProperties QuillonAudioProcessor::busesFor(bool standalone)
@@ -128,7 +127,7 @@ void QuillonAudioProcessor::prepareToPlay(double rate, int maximumExpectedSample
 void QuillonAudioProcessor::publishReadings() noexcept
 {
     const LoudnessResults results = meter.getResults();
-    const float values[meterReadingCount] = {results.momentary,    results.shortTerm,    results.integrated,
+    const float values[meterReadingCount] = {results.momentary,     results.shortTerm,    results.integrated,
                                              results.loudnessRange, results.maxMomentary, results.maxShortTerm,
                                              results.truePeak};
     for (int i = 0; i < meterReadingCount; ++i)
@@ -176,8 +175,8 @@ void QuillonAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
-    const int metered = std::min(meterChannelCount.load(),
-                                 isStandalone ? buffer.getNumChannels() : getTotalNumInputChannels());
+    const int metered =
+        std::min(meterChannelCount.load(), isStandalone ? buffer.getNumChannels() : getTotalNumInputChannels());
     meter.processPlanar(buffer.getArrayOfReadPointers(), metered, numSamples);
     samplesSinceUpdate += numSamples;
     if (samplesSinceUpdate >= meterUpdateIntervalSamples)

@@ -40,7 +40,10 @@ std::unique_ptr<QuillonAudioProcessor> makeProcessor(Wrapper wrapper)
     return processor;
 }
 
-std::unique_ptr<QuillonAudioProcessor> makePlugin() { return makeProcessor(juce::AudioProcessor::wrapperType_VST3); }
+std::unique_ptr<QuillonAudioProcessor> makePlugin()
+{
+    return makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+}
 std::unique_ptr<QuillonAudioProcessor> makeStandalone()
 {
     return makeProcessor(juce::AudioProcessor::wrapperType_Standalone);
@@ -176,7 +179,8 @@ TEST(QuillonAudioProcessor, PluginWeighsTheChannelsOfA51TrackByTheirTypes)
     for (const Case& c : cases)
     {
         const auto processor = makePlugin();
-        ASSERT_TRUE(setLayout(*processor, juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1()));
+        ASSERT_TRUE(
+            setLayout(*processor, juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1()));
         processor->prepareToPlay(rate, 512);
         EXPECT_EQ(processor->meterChannelCount.load(), 6);
         play(*processor, tone(rate, 1.0, 6, {c.channel}, -20.0), 512);
@@ -439,13 +443,13 @@ TEST(QuillonAudioProcessor, StandalonePausedReadsNoMomentaryValueUntilItPlaysAga
 {
     // Ten seconds of a 5.1 bed whose left channel holds a tone.
     const double rate = 48000.0;
-    const BedFile file = writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, 10 * 48000, rate,
-                                      [rate](std::uint64_t frame, int channel)
-                                      {
-                                          return channel == 0 ? static_cast<float>(0.1 * std::sin(
-                                                                    2.0 * std::numbers::pi * 997.0 * frame / rate))
-                                                              : 0.0f;
-                                      });
+    const BedFile file =
+        writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, 10 * 48000, rate,
+                     [rate](std::uint64_t frame, int channel) {
+                         return channel == 0
+                                    ? static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 997.0 * frame / rate))
+                                    : 0.0f;
+                     });
     const auto processor = makeStandalone();
     constexpr int blockSize = 512;
     processor->prepareToPlay(rate, blockSize);
