@@ -43,7 +43,7 @@ set_source_files_properties("${PROJECT_SOURCE_DIR}/source/editor/maker_site.cpp"
 target_include_directories(Quillon PUBLIC "${PROJECT_SOURCE_DIR}/source")
 # The plug-in's own VST3 interface (the live meter) is declared with the SDK's base types.
 set(QUILLON_VST3_SDK_DIR "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-target_include_directories(Quillon PUBLIC "${QUILLON_VST3_SDK_DIR}")
+target_include_directories(Quillon SYSTEM PUBLIC "${QUILLON_VST3_SDK_DIR}")
 
 target_compile_definitions(Quillon
     PUBLIC

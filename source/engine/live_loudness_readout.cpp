@@ -10,16 +10,16 @@ LiveLoudnessReadout::LiveLoudnessReadout(const std::array<std::atomic<float>, re
 {
 }
 
-bool LiveLoudnessReadout::answers(const Steinberg::TUID iid) noexcept
+bool LiveLoudnessReadout::answers(const Steinberg::TUID queried) noexcept
 {
-    return Steinberg::FUnknownPrivate::iidEqual(iid, ILiveLoudness_iid);
+    return Steinberg::FUnknownPrivate::iidEqual(queried, ILiveLoudness_iid);
 }
 
-Steinberg::tresult PLUGIN_API LiveLoudnessReadout::queryInterface(const Steinberg::TUID iid, void** object)
+Steinberg::tresult PLUGIN_API LiveLoudnessReadout::queryInterface(const Steinberg::TUID queried, void** object)
 {
     if (object == nullptr)
         return Steinberg::kInvalidArgument;
-    if (answers(iid) || Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown_iid))
+    if (answers(queried) || Steinberg::FUnknownPrivate::iidEqual(queried, Steinberg::FUnknown_iid))
     {
         addRef();
         *object = static_cast<ILiveLoudness*>(this);

@@ -17,14 +17,14 @@ class LiveLoudnessReadout final : public ILiveLoudness
     LiveLoudnessReadout(const std::array<std::atomic<float>, readingCount>& readings,
                         const std::atomic<std::int32_t>& channelCount) noexcept;
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** object) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
     Steinberg::tresult PLUGIN_API getReadings(float* values, Steinberg::int32 count,
                                               Steinberg::int32* meteredChannels) override;
 
     /** Answers a query made of the processor: this object (counted) for ILiveLoudness or FUnknown. */
-    static bool answers(const Steinberg::TUID iid) noexcept;
+    static bool answers(const Steinberg::TUID queried) noexcept;
 
   private:
     const std::array<std::atomic<float>, readingCount>& readings;

@@ -32,24 +32,14 @@ std::vector<float> standaloneMeterWeights()
 std::vector<float> inputMeterWeights(const juce::AudioChannelSet& input, int totalInputChannels)
 {
     std::vector<float> weights;
-    for (const auto type : input.getChannelTypes())
+    using Type = juce::AudioChannelSet::ChannelType;
+    for (const Type type : input.getChannelTypes())
     {
-        switch (type)
-        {
-        case juce::AudioChannelSet::LFE:
-        case juce::AudioChannelSet::LFE2:
-            weights.push_back(0.0f);
-            break;
-        case juce::AudioChannelSet::leftSurround:
-        case juce::AudioChannelSet::rightSurround:
-        case juce::AudioChannelSet::leftSurroundSide:
-        case juce::AudioChannelSet::rightSurroundSide:
-            weights.push_back(1.41f);
-            break;
-        default:
-            weights.push_back(1.0f);
-            break;
-        }
+        const bool lfe = type == juce::AudioChannelSet::LFE || type == juce::AudioChannelSet::LFE2;
+        const bool surround =
+            type == juce::AudioChannelSet::leftSurround || type == juce::AudioChannelSet::rightSurround ||
+            type == juce::AudioChannelSet::leftSurroundSide || type == juce::AudioChannelSet::rightSurroundSide;
+        weights.push_back(lfe ? 0.0f : surround ? 1.41f : 1.0f);
     }
     if (weights.empty())
         weights.assign(static_cast<size_t>(std::max(1, totalInputChannels)), 1.0f);
@@ -142,9 +132,9 @@ void QuillonAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce:
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear(channel, 0, numSamples);
 
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = head->getPosition())
         {
             if (const auto seconds = position->getTimeInSeconds())
                 hostTimeSeconds.store(*seconds);
@@ -193,10 +183,10 @@ juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
     return new QuillonAudioProcessorEditor(*this);
 }
 
-std::int32_t QuillonAudioProcessor::queryIAudioProcessor(const Steinberg::TUID iid, void** object)
+std::int32_t QuillonAudioProcessor::queryIAudioProcessor(const Steinberg::TUID queried, void** object)
 {
-    if (LiveLoudnessReadout::answers(iid))
-        return readout->queryInterface(iid, object);
+    if (LiveLoudnessReadout::answers(queried))
+        return readout->queryInterface(queried, object);
     *object = nullptr;
     return Steinberg::kNoInterface;
 }

@@ -60,6 +60,7 @@ class QuillonAudioProcessor : public juce::AudioProcessor, public juce::VST3Clie
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock; // the double-precision form stays the framework's
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
@@ -81,7 +82,7 @@ class QuillonAudioProcessor : public juce::AudioProcessor, public juce::VST3Clie
     void setStateInformation(const void*, int) override {}
 
     /** Answers the live-meter interface (ILiveLoudness) beside the VST3 wrapper's own. */
-    std::int32_t queryIAudioProcessor(const Steinberg::TUID iid, void** object) override;
+    std::int32_t queryIAudioProcessor(const Steinberg::TUID queried, void** object) override;
 
     // Calls of the editor (message thread).
 
