@@ -16,9 +16,8 @@ static_assert(ILiveLoudness::readingCount == meterReadingCount, "the interface p
 
 namespace
 {
-
-/** The standalone output's weights: the L, R, C, LFE, surround order that every layout of the outputs starts
-    with, whatever output plays. */
+/** The standalone output's weights: the L, R, C, LFE, Ls, Rs order that the surround layouts start with, whatever
+    output plays. */
 std::vector<float> standaloneMeterWeights()
 {
     std::vector<float> weights(QuillonAudioProcessor::standaloneOutputChannels, 1.0f);
