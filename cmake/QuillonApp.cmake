@@ -86,3 +86,13 @@ target_include_directories(Quillon INTERFACE "${JUCE_MODULES_DIR}")
 target_compile_definitions(Quillon INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     ${QUILLON_JUCE_AVAILABLE})
+
+# The wordmarks the editor draws (the maker's logo and the product's logotype), embedded in the shared code.
+juce_add_binary_data(QuillonWordmarks NAMESPACE QuillonBinary HEADER_NAME quillon_wordmarks.h SOURCES
+    "${PROJECT_SOURCE_DIR}/resources/maker_logo.png"
+    "${PROJECT_SOURCE_DIR}/resources/product_logotype.png")
+target_link_libraries(Quillon PRIVATE QuillonWordmarks)
+
+# Draws those two PNGs again (run by hand when the marks change).
+add_executable(quillon_wordmarks EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/resources/wordmark_generator.cpp")
+target_link_libraries(quillon_wordmarks PRIVATE Quillon)
