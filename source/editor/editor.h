@@ -1,22 +1,231 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/audio_analysis.h"
+#include "engine/binaural_calibration.h"
+#include "model/adm_tree.h"
+#include "model/mp4_info.h"
+#include "model/spatial_analysis.h"
+#include "qc/mix_report.h"
+#include "qc/qc_report.h"
+#include "views/pages/about_view.h"
+#include "views/pages/compliance_view.h"
+#include "views/pages/headphone_view.h"
+#include "views/pages/mix_analysis_view.h"
+#include "views/pages/release_notes_view.h"
+#include "views/pages/welcome_view.h"
+#include "views/programme/look_and_feel.h"
+#include "views/programme/loudness_view.h"
+#include "views/programme/spatial_view.h"
+#include "views/programme/time_bar.h"
+#include "views/programme/timeline_view.h"
+#include "views/programme/view_3d.h"
+#include "views/programme/waveform_view.h"
 
 namespace quillon
 {
 class QuillonAudioProcessor;
 
-/** The editor window shared by the standalone program and the plug-in. */
-class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor
+/** The one window of the system, shared by the standalone program and the plug-in: the header (version,
+    menu, open, compare, export), the transport (standalone) or the Follow playback toggle (plug-in), the
+    update banner, the status line, the time bar, the pages in their tabs, the maker's logo strip and the
+    overlays. It restores itself from the processor, which outlives it. Message thread only. */
+class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public juce::FileDragAndDropTarget,
+                                    private juce::Timer
 {
   public:
     explicit QuillonAudioProcessorEditor(QuillonAudioProcessor& processor);
+    ~QuillonAudioProcessorEditor() override;
 
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void parentHierarchyChanged() override;
     void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
 
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void fileDragEnter(const juce::StringArray& files, int x, int y) override;
+    void fileDragExit(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    /** Switches the interface language (0 English, 1 French), stores it and re-labels the window. */
+    void setLanguage(int language);
+    /** Applies the current language to everything the window shows. */
+    void updateTexts();
+    /** Stores the theme and applies it to this window. */
+    void setTheme(bool light);
+    /** Applies the theme to this window: palette, look-and-feel, colour overrides of every component and of
+        the hidden pages, then the texts. */
+    void applyThemeToEditor(bool light);
+
+    /** Makes current every tab whose page is that component. */
+    void showTabFor(juce::Component* page);
+
+    /** The width a header button needs: its text in the header font, + 30, + 22 with an icon; at least the
+        minimum. */
+    static int preferredButtonWidth(const juce::Button& button, int minimumWidth);
+    /** Where the maker's logo is drawn: the right end of the logo strip, 6 px less high than it. */
+    juce::Rectangle<float> logoBounds() const;
+
+    /** A transparent area over the maker's logo that opens the maker's web site. */
+    class LogoLink : public juce::Component, public juce::SettableTooltipClient
+    {
+      public:
+        void mouseEnter(const juce::MouseEvent&) override;
+        void mouseExit(const juce::MouseEvent&) override;
+        void mouseUp(const juce::MouseEvent&) override;
+    };
+
+    /** The product logotype and the version at the top left; a click opens the release notes. */
+    class VersionLabel : public juce::Label
+    {
+      public:
+        void paint(juce::Graphics&) override;
+        void mouseEnter(const juce::MouseEvent&) override;
+        void mouseExit(const juce::MouseEvent&) override;
+        void mouseUp(const juce::MouseEvent&) override;
+
+        /** Where the logotype is drawn for the label's current size (empty without an icon). */
+        juce::Rectangle<float> iconBounds() const;
+
+        std::function<void()> onClick;
+        juce::Image iconImage;
+        juce::String versionText;
+    };
+
+    /** The Inspector tab: the tree above the details of the selected item. */
+    class InspectorPage : public juce::Component
+    {
+      public:
+        InspectorPage(juce::TreeView& tree, juce::TextEditor& details);
+        void resized() override;
+
+      private:
+        juce::TreeView* tree;
+        juce::TextEditor* details;
+    };
+
+    // Read by the tests of the window (they drive it as the user does and check what it shows).
+    const juce::TabbedComponent& getTabs() const noexcept { return tabs; }
+    int getHeaderBottom() const noexcept { return headerBottom; }
+    juce::Rectangle<int> getLogoArea() const noexcept { return logoArea; }
+
   private:
-    QuillonAudioProcessor& processor;
+    void timerCallback() override;
+
+    // Workflows that later work fills in; the controls and callbacks already lead to them.
+    void showMainMenu();
+    void showReleaseNotes(bool show);
+    void chooseAdmFile();
+    void loadFile(const juce::File& file);
+    void showCompareMenu();
+    void chooseReportFile();
+    void chooseStereoFile();
+    void clearStereoComparison();
+    void setListenToStereo(bool listen);
+    void setLevelMatched(bool matched);
+    void nudgeStereoOffset(double milliseconds);
+    void setStereoOffsetAuto();
+    void nudgeImmersiveTrim(float decibels);
+    void setImmersiveTrimDefault();
+    void setImmersiveTrimEqualLoudness();
+    void togglePlayPause();
+    void stopPlayback();
+    void outputChanged();
+    void clearSoloMute();
+    void checkForUpdates();
+    void updateUpdateBanner();
+    void updateSoloMuteButton(bool outputChanged = false);
+    void updateTransport();
+    void setTimeCursor(double seconds, juce::Component* source, bool seek);
+    void setHrtf(const juce::String& selection);
+    void restoreSession(const juce::String& axmlText, const juce::String& filePath);
+    void startAudioAnalysis(const juce::String& path);
+    void cancelBackgroundJobs();
+    void refreshDeliveryChecks();
+    void updateMixAnalysisView();
+    void updateMixAnalysisTexts();
+    void updateWelcomeVisibility();
+    void showMp4Info();
+    void setInspectorTree();
+    void updateQcText();
+    void showAdmDiff();
+    void crossfeedChanged(bool on, float strength);
+
+    /** The pages of the tabs with their names in the current language. */
+    void nameTabs();
+    /** The output box holds one item per monitoring output, in the current language. */
+    void refillOutputBox();
+
+    juce::Image logoImage;
+    int headerBottom = 44;
+    juce::Rectangle<int> logoArea;
+    LogoLink logoLink;
+    AdmTreeNode admTree;
+    juce::Time lastWheelEventTime;
+    std::shared_ptr<std::atomic<bool>> stereoCancelFlag;
+    bool stereoBusy = false;
+    juce::String stereoStatusText;
+    QuillonAudioProcessor& processorRef;
+    QuillonLookAndFeel lookAndFeel;
+    VersionLabel versionLabel;
+    juce::TextButton menuButton, openButton, compareButton, exportButton;
+    juce::ToggleButton followPlaybackToggle;
+    juce::TextButton playPauseButton, stopButton;
+    juce::Label transportInfoLabel;
+    juce::ComboBox outputBox;
+    juce::TextButton abButton;
+    juce::TextButton clearSoloMuteButton;
+    std::shared_ptr<const SpatialAnalysis> playbackSpatial;
+    double lastCursorTime = -1.0;
+    juce::Label statusLabel;
+    juce::String loadedFileName, comparedFileName, comparedAxmlText;
+    juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
+    juce::TreeView inspectorTree;
+    std::unique_ptr<juce::TreeViewItem> inspectorRoot;
+    juce::TextEditor qcText, diffText;
+    TimeBar timeBar;
+    WelcomeView welcomeView;
+    SpatialView spatialView;
+    TimelineView timelineView;
+    View3D view3D;
+    WaveformView waveformView;
+    LoudnessView loudnessView;
+    ComplianceView complianceView;
+    MixAnalysisView mixAnalysisView;
+    MixAnalysisReport baseMixReport;
+    std::unique_ptr<HeadphoneView> headphoneView;
+    std::unique_ptr<AboutView> aboutView;
+    std::unique_ptr<ReleaseNotesView> releaseNotesView;
+    juce::Label updateBannerLabel;
+    juce::TextButton downloadButton, dismissButton;
+    std::shared_ptr<Mp4Info> mp4Info;
+    SpatialAnalysis spatialAnalysis;
+    QcReport qcReport;
+    std::shared_ptr<const AudioAnalysis> audioAnalysis;
+    std::shared_ptr<std::atomic<bool>> analysisCancelFlag;
+    std::int32_t renderJobGeneration = 0;
+    BinauralCalibration binauralCalibration;
+    std::shared_ptr<const MixRender> mixRender;
+    bool inSetTimeCursor = false;
+    juce::TextEditor inspectorDetails;
+    std::function<void(const juce::String&)> onInspectorSelection;
+    InspectorPage inspectorPage{inspectorTree, inspectorDetails};
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // What this window last applied. The language and theme are process-wide, so with several windows open
+    // (plug-in instances) the shared value may already hold a choice this window has not applied yet.
+    std::int32_t appliedLanguage = 0;
+    bool appliedLightTheme = false;
+
+    friend struct EditorInspection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QuillonAudioProcessorEditor)
 };

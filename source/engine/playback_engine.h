@@ -156,6 +156,8 @@ class PlaybackEngine
     /** The largest piece the audio thread renders at once (of the last prepare). */
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     int getOutputIndex() const noexcept { return outputIndex; }
+    bool isCrossfeedOn() const noexcept { return crossfeedOn.load(); }
+    float getCrossfeedAmount() const noexcept { return crossfeedAmount.load(); }
 
     /** Solo and mute of the tracks and speakers; the user interface writes it while the audio plays. */
     SoloMuteState soloMute;

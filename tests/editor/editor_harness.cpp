@@ -1,0 +1,101 @@
+#include "editor_harness.h"
+
+#include <thread>
+
+#include "support/virtual_display.h"
+
+
+namespace juce
+{
+// The framework's own step of its message loop (what a modal loop runs); the tests run the loop this way
+// because modal loops are not permitted in this build.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace quillon::testing
+{
+void initialiseGui()
+{
+    static const bool atoms = registerWindowManagerAtoms();
+    // Never shut down: the framework's singletons outlive every test, and the end of the process ends them.
+    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    (void)atoms;
+    (void)gui;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+
+bool runMessageLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void runMessageLoopFor(std::chrono::milliseconds duration)
+{
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    runMessageLoopUntil([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration * 2);
+}
+
+EditorWindow::EditorWindow(bool standalone, int width, int height)
+{
+    initialiseGui();
+    // The processor reads the wrapper type once, when it is created, as both wrappers set it before that.
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType =
+        standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
+    audioProcessor = std::make_unique<QuillonAudioProcessor>();
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+
+    editorComponent.reset(dynamic_cast<QuillonAudioProcessorEditor*>(audioProcessor->createEditor()));
+    editorComponent->setSize(width, height);
+    editorComponent->addToDesktop(0);
+    editorComponent->setVisible(true);
+    runMessageLoopFor(std::chrono::milliseconds(30));
+}
+
+EditorWindow::~EditorWindow()
+{
+    editorComponent.reset();
+    audioProcessor.reset();
+    runMessageLoopFor(std::chrono::milliseconds(5));
+}
+
+void EditorWindow::resize(int width, int height)
+{
+    editorComponent->setSize(width, height);
+    runMessageLoopFor(std::chrono::milliseconds(10));
+}
+
+juce::Image EditorWindow::snapshot(const std::string& name)
+{
+    runMessageLoopFor(std::chrono::milliseconds(10));
+    const juce::Image image = editorComponent->createComponentSnapshot(editorComponent->getLocalBounds(), true, 1.0f);
+    const juce::File folder = juce::File(QUILLON_SNAPSHOT_DIR).getChildFile("editor");
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile(juce::String(name) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    if (stream.openedOk())
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    return image;
+}
+
+int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page)
+{
+    for (int index = 0; index < tabs.getNumTabs(); ++index)
+        if (tabs.getTabContentComponent(index) == page)
+            return index;
+    return -1;
+}
+
+juce::StringArray tabNames(const juce::TabbedComponent& tabs)
+{
+    return tabs.getTabNames();
+}
+} // namespace quillon::testing

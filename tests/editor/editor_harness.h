@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/editor.h"
+#include "engine/processor.h"
+
+namespace quillon
+{
+/** The editor's own controls and pages, as the tests of the window read and drive them. */
+struct EditorInspection
+{
+    using Editor = QuillonAudioProcessorEditor;
+    static juce::TextButton& menuButton(Editor& e) { return e.menuButton; }
+    static juce::TextButton& openButton(Editor& e) { return e.openButton; }
+    static juce::TextButton& compareButton(Editor& e) { return e.compareButton; }
+    static juce::TextButton& exportButton(Editor& e) { return e.exportButton; }
+    static juce::TextButton& playPauseButton(Editor& e) { return e.playPauseButton; }
+    static juce::TextButton& stopButton(Editor& e) { return e.stopButton; }
+    static juce::TextButton& abButton(Editor& e) { return e.abButton; }
+    static juce::TextButton& clearSoloMuteButton(Editor& e) { return e.clearSoloMuteButton; }
+    static juce::TextButton& downloadButton(Editor& e) { return e.downloadButton; }
+    static juce::TextButton& dismissButton(Editor& e) { return e.dismissButton; }
+    static juce::ToggleButton& followPlaybackToggle(Editor& e) { return e.followPlaybackToggle; }
+    static juce::Label& transportInfoLabel(Editor& e) { return e.transportInfoLabel; }
+    static juce::Label& statusLabel(Editor& e) { return e.statusLabel; }
+    static juce::Label& updateBannerLabel(Editor& e) { return e.updateBannerLabel; }
+    static juce::ComboBox& outputBox(Editor& e) { return e.outputBox; }
+    static Editor::VersionLabel& versionLabel(Editor& e) { return e.versionLabel; }
+    static Editor::LogoLink& logoLink(Editor& e) { return e.logoLink; }
+    static Editor::InspectorPage& inspectorPage(Editor& e) { return e.inspectorPage; }
+    static juce::TabbedComponent& tabs(Editor& e) { return e.tabs; }
+    static TimeBar& timeBar(Editor& e) { return e.timeBar; }
+    static WelcomeView& welcomeView(Editor& e) { return e.welcomeView; }
+    static TimelineView& timelineView(Editor& e) { return e.timelineView; }
+    static LoudnessView& loudnessView(Editor& e) { return e.loudnessView; }
+    static MixAnalysisView& mixAnalysisView(Editor& e) { return e.mixAnalysisView; }
+    static HeadphoneView* headphoneView(Editor& e) { return e.headphoneView.get(); }
+    static juce::TextEditor& qcText(Editor& e) { return e.qcText; }
+    static juce::TextEditor& diffText(Editor& e) { return e.diffText; }
+    static juce::TreeView& inspectorTree(Editor& e) { return e.inspectorTree; }
+    static juce::TextEditor& inspectorDetails(Editor& e) { return e.inspectorDetails; }
+    static juce::Image& logoImage(Editor& e) { return e.logoImage; }
+};
+
+namespace testing
+{
+/** Starts the framework's message loop and windowing for the whole test program (once). */
+void initialiseGui();
+
+/** Runs the message loop until the condition holds or the time is up; true when it held. */
+bool runMessageLoopUntil(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+
+/** Runs the message loop for a while (pending repaints, timers, asynchronous updates). */
+void runMessageLoopFor(std::chrono::milliseconds duration);
+
+/** A real processor, created as the standalone program or as the plug-in creates it, with its editor (through
+    createEditor, as the wrappers do) on the desktop in a window of its own. */
+class EditorWindow
+{
+  public:
+    explicit EditorWindow(bool standalone, int width = 820, int height = 560);
+    ~EditorWindow();
+
+    QuillonAudioProcessor& processor() { return *audioProcessor; }
+    QuillonAudioProcessorEditor& editor() { return *editorComponent; }
+
+    /** Gives the editor a new size and lets the window settle. */
+    void resize(int width, int height);
+
+    /** Writes the editor as it shows into the build tree's snapshot folder, as editor/<name>.png; returns the
+        image. */
+    juce::Image snapshot(const std::string& name);
+
+  private:
+    std::unique_ptr<QuillonAudioProcessor> audioProcessor;
+    std::unique_ptr<QuillonAudioProcessorEditor> editorComponent;
+};
+
+/** The tab index of a page, -1 when the tabs do not hold it. */
+int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page);
+
+/** The tab names, in their order. */
+juce::StringArray tabNames(const juce::TabbedComponent& tabs);
+} // namespace testing
+} // namespace quillon
