@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     }
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
-    const bool ok = writePng(makerLogo(), folder.getChildFile("maker_logo.png"))
-                    && writePng(productLogotype(), folder.getChildFile("product_logotype.png"));
+    const bool ok = writePng(makerLogo(), folder.getChildFile("maker_logo.png")) &&
+                    writePng(productLogotype(), folder.getChildFile("product_logotype.png"));
     if (!ok)
         std::cerr << "cannot write the wordmarks into " << folder.getFullPathName() << "\n";
     return ok ? 0 : 1;

@@ -29,8 +29,8 @@ juce::Image embeddedImage(const char* data, int size)
 bool anySoloOrMute(const SoloMuteState& state)
 {
     const auto set = [](const auto& flag) { return flag.load(std::memory_order_relaxed) != 0; };
-    return std::any_of(state.trackFlags.begin(), state.trackFlags.end(), set)
-           || std::any_of(state.speakerFlags.begin(), state.speakerFlags.end(), set);
+    return std::any_of(state.trackFlags.begin(), state.trackFlags.end(), set) ||
+           std::any_of(state.speakerFlags.begin(), state.speakerFlags.end(), set);
 }
 
 /** The output choice at an index, limited to the list. */
@@ -55,8 +55,8 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
 
     versionLabel.setText(juce::String("Quillon ") + versionNumber, juce::dontSendNotification);
     versionLabel.versionText = versionNumber;
-    versionLabel.iconImage = embeddedImage(QuillonBinary::product_logotype_png,
-                                           QuillonBinary::product_logotype_pngSize);
+    versionLabel.iconImage =
+        embeddedImage(QuillonBinary::product_logotype_png, QuillonBinary::product_logotype_pngSize);
     versionLabel.setFont(appFont(19.0f, juce::Font::bold, 0.14f));
     versionLabel.setColour(juce::Label::textColourId, ThemeColours::accent);
     versionLabel.setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -74,7 +74,8 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
     updateBannerLabel.setColour(juce::Label::textColourId, ThemeColours::text);
     updateBannerLabel.setMinimumHorizontalScale(0.7f);
     downloadButton.onClick = [] { downloadPageUrl(uiLanguage.load() == 1).launchInDefaultBrowser(); };
-    dismissButton.onClick = [this] {
+    dismissButton.onClick = [this]
+    {
         setSetting("updateDismissed", getSetting("updateLatest"));
         updateUpdateBanner();
     };
@@ -105,10 +106,9 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
         updateSoloMuteButton(true);
 
         headphoneView = std::make_unique<HeadphoneView>(headphoneProfilesFolder());
-        headphoneView->onProfilesChanged = [this](const HeadphoneProfile& correction,
-                                                  const HeadphoneProfile& simulation, bool simulationOn) {
-            processorRef.engine.setHeadphoneProfiles(correction, simulation, simulationOn);
-        };
+        headphoneView->onProfilesChanged =
+            [this](const HeadphoneProfile& correction, const HeadphoneProfile& simulation, bool simulationOn)
+        { processorRef.engine.setHeadphoneProfiles(correction, simulation, simulationOn); };
         headphoneView->applyProfileSelection();
         headphoneView->onSofaFileChosen = [this](const juce::File& file) { setHrtf(file.getFullPathName()); };
         headphoneView->onUseComputedHeadModel = [this] { setHrtf({}); };
@@ -159,9 +159,9 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
         page->setColour(juce::TextEditor::textColourId, ThemeColours::text);
     }
 
-    for (juce::Component* page : std::initializer_list<juce::Component*>{
-             &spatialView, &timelineView, &view3D, &waveformView, &loudnessView, &complianceView, &mixAnalysisView,
-             &inspectorPage, &qcText, &diffText})
+    for (juce::Component* page :
+         std::initializer_list<juce::Component*>{&spatialView, &timelineView, &view3D, &waveformView, &loudnessView,
+                                                 &complianceView, &mixAnalysisView, &inspectorPage, &qcText, &diffText})
         tabs.addTab("-", ThemeColours::background, page, false);
 
     mixAnalysisView.onChooseStereoFile = [this] { chooseStereoFile(); };
@@ -203,9 +203,8 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
     inspectorDetails.setCaretVisible(false);
     inspectorDetails.setColour(juce::TextEditor::backgroundColourId, ThemeColours::panel);
     inspectorDetails.setColour(juce::TextEditor::textColourId, ThemeColours::text);
-    onInspectorSelection = [this](const juce::String& text) {
-        inspectorDetails.setText(text, juce::dontSendNotification);
-    };
+    onInspectorSelection = [this](const juce::String& text)
+    { inspectorDetails.setText(text, juce::dontSendNotification); };
 
     if (!processorRef.loadedAxmlText.isEmpty())
     {
@@ -272,9 +271,9 @@ void QuillonAudioProcessorEditor::updateTexts()
     versionLabel.setTooltip(localisedText("Version history (what's new)", "Historique des versions (nouveautés)"));
     logoLink.setTooltip(localisedText("Open the Brennick website", "Ouvrir le site Brennick"));
     openButton.setButtonText(localisedText("Open ADM...", "Ouvrir un ADM..."));
-    openButton.setTooltip(localisedText(
-        "Open a BW64 / ADM WAV file (or an MP4 to read its container information)",
-        "Ouvrir un fichier WAV BW64 / ADM (ou un MP4 pour lire les informations de son conteneur)"));
+    openButton.setTooltip(
+        localisedText("Open a BW64 / ADM WAV file (or an MP4 to read its container information)",
+                      "Ouvrir un fichier WAV BW64 / ADM (ou un MP4 pour lire les informations de son conteneur)"));
     setIcon(openButton, "open");
     compareButton.setButtonText(localisedText("Compare with...", "Comparer avec..."));
     compareButton.setTooltip(
@@ -452,8 +451,8 @@ void QuillonAudioProcessorEditor::resized()
     const int H = getHeight();
     juce::Rectangle<int> area(10, 10, std::max(0, W - 20), std::max(0, H - 20));
 
-    for (juce::Component* overlay : {static_cast<juce::Component*>(aboutView.get()),
-                                     static_cast<juce::Component*>(releaseNotesView.get())})
+    for (juce::Component* overlay :
+         {static_cast<juce::Component*>(aboutView.get()), static_cast<juce::Component*>(releaseNotesView.get())})
         if (overlay != nullptr)
             overlay->setBounds(0, 0, W, H);
 
@@ -577,8 +576,8 @@ juce::Rectangle<float> QuillonAudioProcessorEditor::VersionLabel::iconBounds() c
         return {};
     const float h = static_cast<float>(getHeight());
     const float iconHeight = std::min(0.55f * h, 15.0f);
-    const float iconWidth = static_cast<float>(iconImage.getWidth()) * iconHeight
-                            / static_cast<float>(iconImage.getHeight());
+    const float iconWidth =
+        static_cast<float>(iconImage.getWidth()) * iconHeight / static_cast<float>(iconImage.getHeight());
     return {0.0f, h / 2.0f - iconHeight / 2.0f, iconWidth, iconHeight};
 }
 

@@ -2,8 +2,10 @@
 
 #include <thread>
 
+#include "editor/settings_store.h"
+#include "editor/theme.h"
+#include "editor/ui_language.h"
 #include "support/virtual_display.h"
-
 
 namespace juce
 {
@@ -84,6 +86,21 @@ juce::Image EditorWindow::snapshot(const std::string& name)
     if (stream.openedOk())
         juce::PNGImageFormat().writeImageToStream(image, stream);
     return image;
+}
+
+void EditorTest::SetUp()
+{
+    initialiseGui();
+    applyTheme(false);
+    setSetting("language", "en");
+    setSetting("hrtfFile", "");
+}
+
+void EditorTest::TearDown()
+{
+    applyTheme(false);
+    uiLanguage.store(0);
+    juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
 }
 
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page)

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/editor.h"
 #include "engine/processor.h"
+#include "support/temporary_settings.h"
 
 namespace quillon
 {
@@ -81,6 +83,17 @@ class EditorWindow
   private:
     std::unique_ptr<QuillonAudioProcessor> audioProcessor;
     std::unique_ptr<QuillonAudioProcessorEditor> editorComponent;
+};
+
+/** A test of the window: settings of its own (English, the computed head model, so that no HRIR set loads),
+    and the process-wide dark theme, English and unscaled desktop before and after. */
+class EditorTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TemporarySettings settings;
 };
 
 /** The tab index of a page, -1 when the tabs do not hold it. */

@@ -19,32 +19,15 @@ using Inspect = EditorInspection;
 using Editor = QuillonAudioProcessorEditor;
 using testing::EditorWindow;
 
-class EditorLayoutTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        testing::initialiseGui();
-        applyTheme(false);
-        setSetting("language", "en");
-        setSetting("hrtfFile", "");
-    }
-    void TearDown() override
-    {
-        applyTheme(false);
-        uiLanguage.store(0);
-    }
-
-    testing::TemporarySettings settings;
-};
+using EditorLayoutTest = testing::EditorTest;
 
 /** The width of the header row between the left group and the right group, less the 12-pixel gap. */
 int middleWidth(Editor& editor, int editorWidth)
 {
-    return editorWidth - 20 - 212 - Editor::preferredButtonWidth(Inspect::menuButton(editor), 64) - 8
-           - Editor::preferredButtonWidth(Inspect::openButton(editor), 120) - 6
-           - Editor::preferredButtonWidth(Inspect::compareButton(editor), 120) - 6
-           - Editor::preferredButtonWidth(Inspect::exportButton(editor), 120) - 12 - 12;
+    return editorWidth - 20 - 212 - Editor::preferredButtonWidth(Inspect::menuButton(editor), 64) - 8 -
+           Editor::preferredButtonWidth(Inspect::openButton(editor), 120) - 6 -
+           Editor::preferredButtonWidth(Inspect::compareButton(editor), 120) - 6 -
+           Editor::preferredButtonWidth(Inspect::exportButton(editor), 120) - 12 - 12;
 }
 
 /** Sets a solo byte and tells the editor, as the Timeline page does after a click. */
@@ -252,9 +235,8 @@ TEST_F(EditorLayoutTest, BannerRowPushesTheStatusLineDown)
     editor.resized();
 
     const int bannerY = editor.getHeaderBottom();
-    EXPECT_EQ(dismiss.getBounds(),
-              juce::Rectangle<int>(990 - Editor::preferredButtonWidth(dismiss, 80), bannerY,
-                                   Editor::preferredButtonWidth(dismiss, 80), 24));
+    EXPECT_EQ(dismiss.getBounds(), juce::Rectangle<int>(990 - Editor::preferredButtonWidth(dismiss, 80), bannerY,
+                                                        Editor::preferredButtonWidth(dismiss, 80), 24));
     EXPECT_EQ(download.getRight(), dismiss.getX() - 6);
     EXPECT_EQ(download.getWidth(), Editor::preferredButtonWidth(download, 100));
     EXPECT_EQ(Inspect::updateBannerLabel(editor).getBounds(),
@@ -369,10 +351,9 @@ TEST_F(EditorLayoutTest, SnapshotsOfTheWholeWindow)
             for (const int language : {0, 1})
                 for (const Size size : {Size{820, 560, false}, Size{1400, 900, true}})
                 {
-                    const std::string name = std::string(standalone ? "standalone" : "plugin") + "_"
-                                             + (light ? "light" : "dark") + "_" + (language == 1 ? "fr" : "en")
-                                             + "_" + std::to_string(size.width) + "x"
-                                             + std::to_string(size.height);
+                    const std::string name = std::string(standalone ? "standalone" : "plugin") + "_" +
+                                             (light ? "light" : "dark") + "_" + (language == 1 ? "fr" : "en") + "_" +
+                                             std::to_string(size.width) + "x" + std::to_string(size.height);
                     SCOPED_TRACE(name);
                     setSetting("theme", light ? "light" : "dark");
                     setSetting("language", language == 1 ? "fr" : "en");
@@ -387,7 +368,8 @@ TEST_F(EditorLayoutTest, SnapshotsOfTheWholeWindow)
                     EXPECT_EQ(image.getPixelAt(3, 3), ThemeColours::panel);
                     EXPECT_EQ(image.getPixelAt(3, window.editor().getHeaderBottom()), ThemeColours::outline);
                 }
-    EXPECT_TRUE(juce::File(QUILLON_SNAPSHOT_DIR).getChildFile("editor/standalone_light_fr_1400x900.png").existsAsFile());
+    EXPECT_TRUE(
+        juce::File(QUILLON_SNAPSHOT_DIR).getChildFile("editor/standalone_light_fr_1400x900.png").existsAsFile());
 }
 } // namespace
 } // namespace quillon

@@ -17,24 +17,7 @@ namespace
 using Inspect = EditorInspection;
 using testing::EditorWindow;
 
-class EditorWindowTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        testing::initialiseGui();
-        applyTheme(false);
-        setSetting("language", "en");
-    }
-    void TearDown() override
-    {
-        applyTheme(false);
-        uiLanguage.store(0);
-        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
-    }
-
-    testing::TemporarySettings settings;
-};
+using EditorWindowTest = testing::EditorTest;
 
 juce::StringArray utf8Names(std::initializer_list<const char*> names)
 {
@@ -44,12 +27,12 @@ juce::StringArray utf8Names(std::initializer_list<const char*> names)
     return result;
 }
 
-const juce::StringArray standaloneTabsEnglish = utf8Names({"Spatial", "Timeline", "3D", "Waveforms", "Headphones",
-                                                          "Loudness", "Delivery", "Mix analysis", "Inspector", "QC",
-                                                          "Diff"});
-const juce::StringArray standaloneTabsFrench = utf8Names({"Spatial", "Chronologie", "3D", "Formes d'onde", "Casque",
-                                                         "Loudness", "Livraison", "Analyse du mix", "Inspecteur",
-                                                         "QC", "Différences"});
+const juce::StringArray standaloneTabsEnglish =
+    utf8Names({"Spatial", "Timeline", "3D", "Waveforms", "Headphones", "Loudness", "Delivery", "Mix analysis",
+               "Inspector", "QC", "Diff"});
+const juce::StringArray standaloneTabsFrench =
+    utf8Names({"Spatial", "Chronologie", "3D", "Formes d'onde", "Casque", "Loudness", "Livraison", "Analyse du mix",
+               "Inspecteur", "QC", "Différences"});
 
 juce::StringArray withoutHeadphones(juce::StringArray names)
 {
@@ -200,8 +183,8 @@ TEST_F(EditorWindowTest, OutputItemsFollowTheLanguageWithTheSelectionKeptAndNoEn
         for (int item = 0; item < box.getNumItems(); ++item)
         {
             EXPECT_EQ(box.getItemId(item), item + 1);
-            EXPECT_EQ(box.getItemText(item), juce::String::fromUTF8(language == 1 ? "Sortie : " : "Output: ")
-                                                 + juce::String::fromUTF8(choices[size_t(item)].label.c_str()));
+            EXPECT_EQ(box.getItemText(item), juce::String::fromUTF8(language == 1 ? "Sortie : " : "Output: ") +
+                                                 juce::String::fromUTF8(choices[size_t(item)].label.c_str()));
         }
         EXPECT_EQ(box.getSelectedId(), 4);
         EXPECT_TRUE(box.getTooltip().startsWith(language == 1 ? "Sortie de lecture" : "Playback output"));
@@ -418,8 +401,7 @@ TEST_F(EditorWindowTest, EveryWindowSwitchesThemeWhenItsNeighbourSwitchedFirst)
 
     // Back to dark in the second window only: the palette goes dark again and the second window follows.
     second.editor().setTheme(false);
-    EXPECT_EQ(Inspect::statusLabel(second.editor()).findColour(juce::Label::textColourId),
-              juce::Colour(0xFF8B93A5));
+    EXPECT_EQ(Inspect::statusLabel(second.editor()).findColour(juce::Label::textColourId), juce::Colour(0xFF8B93A5));
     EXPECT_EQ(lightTheme, false);
 }
 
@@ -434,8 +416,7 @@ TEST_F(EditorWindowTest, NewWindowStartsInTheStoredThemeAndLanguage)
     uiLanguage.store(0);
     EditorWindow reopened(false);
     EXPECT_TRUE(lightTheme);
-    EXPECT_EQ(Inspect::statusLabel(reopened.editor()).findColour(juce::Label::textColourId),
-              juce::Colour(0xFF4A6077));
+    EXPECT_EQ(Inspect::statusLabel(reopened.editor()).findColour(juce::Label::textColourId), juce::Colour(0xFF4A6077));
     EXPECT_EQ(Inspect::openButton(reopened.editor()).getButtonText(), "Ouvrir un ADM...");
 }
 

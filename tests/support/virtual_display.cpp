@@ -6,27 +6,17 @@ namespace quillon::testing
 {
 bool registerWindowManagerAtoms()
 {
-    Display* display = XOpenDisplay(nullptr);
+    // Kept open for the life of the process: the server forgets its atoms when its last client leaves.
+    static Display* const display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return false;
-    const char* names[] = {"WM_PROTOCOLS",
-                           "WM_TAKE_FOCUS",
-                           "WM_DELETE_WINDOW",
-                           "WM_CHANGE_STATE",
-                           "WM_STATE",
-                           "_NET_WM_PING",
-                           "_NET_WM_USER_TIME",
-                           "_NET_ACTIVE_WINDOW",
-                           "_NET_WM_PID",
-                           "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_STATE",
-                           "_NET_WM_STATE_HIDDEN",
-                           "_XEMBED",
-                           "_XEMBED_INFO"};
+    const char* names[] = {"WM_PROTOCOLS", "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW",  "WM_CHANGE_STATE",
+                           "WM_STATE",     "_NET_WM_PING",        "_NET_WM_USER_TIME", "_NET_ACTIVE_WINDOW",
+                           "_NET_WM_PID",  "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",     "_NET_WM_STATE_HIDDEN",
+                           "_XEMBED",      "_XEMBED_INFO"};
     for (const char* name : names)
         XInternAtom(display, name, False);
     XSync(display, False);
-    // Kept open: the server forgets its atoms when its last client leaves.
     return true;
 }
 } // namespace quillon::testing

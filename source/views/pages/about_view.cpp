@@ -5,16 +5,19 @@
 #include "editor/app_font.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
+#include "views/pages/card_close_key.h"
 
 namespace quillon
 {
 AboutView::AboutView(juce::String versionText) : version(std::move(versionText))
 {
-    closeButton.onClick = [this] {
+    closeButton.onClick = [this]
+    {
         if (onClose)
             onClose();
     };
-    whatsNewButton.onClick = [this] {
+    whatsNewButton.onClick = [this]
+    {
         if (onShowReleaseNotes)
             onShowReleaseNotes();
     };
@@ -51,11 +54,6 @@ void AboutView::paint(juce::Graphics& g)
 
 bool AboutView::keyPressed(const juce::KeyPress& key)
 {
-    const bool plainEscape = key.getKeyCode() == juce::KeyPress::escapeKey
-                             && !key.getModifiers().isAnyModifierKeyDown();
-    if (!plainEscape || !onClose)
-        return false;
-    onClose();
-    return true;
+    return closeCardOnEscape(key, onClose);
 }
 } // namespace quillon

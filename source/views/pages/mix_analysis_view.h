@@ -12,15 +12,15 @@ namespace quillon
     its settings change. */
 struct StereoComparisonPanelState
 {
-    bool stereoLoaded = false;      ///< a stereo version is loaded and its comparison is available
-    bool comparing = false;         ///< a comparison job runs
-    bool playbackAvailable = false; ///< A/B listening is possible (standalone, programme open in the player)
-    bool listenToStereo = false;    ///< the output plays the stereo version (B)
-    bool levelMatched = true;       ///< A/B level matching is on
-    double offsetMs = 0.0;          ///< time offset of the stereo version
-    float immersiveLevelDb = 0.0f;  ///< level of the immersive version relative to equal loudness
-    float defaultLevelDb = 0.0f;    ///< default correction of the current render
-    juce::String statusText;        ///< progress, failure or summary of the loaded stereo version
+    bool stereoLoaded = false;         ///< a stereo version is loaded and its comparison is available
+    bool comparing = false;            ///< a comparison job runs
+    bool playbackAvailable = false;    ///< A/B listening is possible (standalone, programme open in the player)
+    bool listenToStereo = false;       ///< the output plays the stereo version (B)
+    bool levelMatched = true;          ///< A/B level matching is on
+    double offsetMs = 0.0;             ///< time offset of the stereo version
+    float immersiveLevelDb = 0.0f;     ///< level of the immersive version relative to equal loudness
+    float defaultLevelDb = 0.0f;       ///< default correction of the current render
+    juce::String statusText;           ///< progress, failure or summary of the loaded stereo version
     juce::String immersiveDescription; ///< what the immersive side plays; empty without playback
 };
 

@@ -6,12 +6,14 @@
 #include "editor/release_history.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
+#include "views/pages/card_close_key.h"
 
 namespace quillon
 {
 ReleaseNotesView::ReleaseNotesView(juce::String versionText) : version(std::move(versionText))
 {
-    closeButton.onClick = [this] {
+    closeButton.onClick = [this]
+    {
         if (onClose)
             onClose();
     };
@@ -38,20 +40,15 @@ void ReleaseNotesView::paint(juce::Graphics& g)
     g.setColour(ThemeColours::text);
     g.setFont(appFont(18.0f, juce::Font::bold));
     const auto releases = releasesUpTo(version.toStdString());
-    const juce::String heading = localisedText("Version history", "Historique des versions") + "  -  "
-                                 + juce::String(static_cast<int>(releases.size()))
-                                 + localisedText(" releases up to ", " versions jusqu'à ") + version;
+    const juce::String heading = localisedText("Version history", "Historique des versions") + "  -  " +
+                                 juce::String(static_cast<int>(releases.size())) +
+                                 localisedText(" releases up to ", " versions jusqu'à ") + version;
     g.drawText(heading, getLocalBounds().withSizeKeepingCentre(600, 40).translated(0, -20),
                juce::Justification::centred, true);
 }
 
 bool ReleaseNotesView::keyPressed(const juce::KeyPress& key)
 {
-    const bool plainEscape = key.getKeyCode() == juce::KeyPress::escapeKey
-                             && !key.getModifiers().isAnyModifierKeyDown();
-    if (!plainEscape || !onClose)
-        return false;
-    onClose();
-    return true;
+    return closeCardOnEscape(key, onClose);
 }
 } // namespace quillon

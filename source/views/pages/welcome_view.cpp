@@ -8,7 +8,8 @@ namespace quillon
 {
 WelcomeView::WelcomeView()
 {
-    openButton.onClick = [this] {
+    openButton.onClick = [this]
+    {
         if (onOpen)
             onOpen();
     };

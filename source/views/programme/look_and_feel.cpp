@@ -15,8 +15,8 @@ void applyPaletteToLookAndFeel(QuillonLookAndFeel& laf)
 {
     const ThemeColours c;
     const juce::Colour accentFill = c.accent.withAlpha(static_cast<juce::uint8>(0x59));
-    laf.setColourScheme({c.background, c.panel, c.panel, c.outline, c.text, accentFill, c.background, c.accent,
-                         c.text});
+    laf.setColourScheme(
+        {c.background, c.panel, c.panel, c.outline, c.text, accentFill, c.background, c.accent, c.text});
 
     const std::pair<int, juce::Colour> colours[] = {
         {juce::ResizableWindow::backgroundColourId, c.background},
@@ -62,9 +62,10 @@ void QuillonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& but
 {
     const juce::Font font = appFont(14.0f, juce::Font::bold, 0.04f);
     g.setFont(font);
-    g.setColour(button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId
-                                                          : juce::TextButton::textColourOffId)
-                    .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
+    g.setColour(
+        button
+            .findColour(button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+            .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
 
     juce::Rectangle<int> area = button.getLocalBounds().reduced(8, 2);
     const juce::String iconName = button.getProperties()["icon"].toString();

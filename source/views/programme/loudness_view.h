@@ -14,11 +14,11 @@ struct MixRender;
 /** The live readings of the processor's meter that the Loudness page shows. */
 struct LiveMeterSnapshot
 {
-    float momentary = -1000.0f;     ///< LUFS
-    float shortTerm = -1000.0f;     ///< LUFS
-    float integrated = -1000.0f;    ///< LUFS
-    float loudnessRange = 0.0f;     ///< LU
-    float truePeak = -1000.0f;      ///< dBTP
+    float momentary = -1000.0f;  ///< LUFS
+    float shortTerm = -1000.0f;  ///< LUFS
+    float integrated = -1000.0f; ///< LUFS
+    float loudnessRange = 0.0f;  ///< LU
+    float truePeak = -1000.0f;   ///< dBTP
     std::int32_t channelCount = 0;
     bool available = false;
     bool enabled = true;

@@ -16,7 +16,8 @@ TimeBar::TimeBar()
     valueLabel.setFont(appFont(12.0f, juce::Font::bold));
     valueLabel.setJustificationType(juce::Justification::centredRight);
     slider.setRange(0.0, 1.0, 0.01);
-    slider.onValueChange = [this] {
+    slider.onValueChange = [this]
+    {
         time = slider.getValue();
         updateTimeLabel();
         if (onSeek)

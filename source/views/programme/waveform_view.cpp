@@ -61,12 +61,11 @@ void WaveformView::updateTexts()
 
 void WaveformView::paint(juce::Graphics& g)
 {
-    const juce::String status =
-        message.isNotEmpty() ? message
-        : analysis == nullptr
-            ? localisedText("Load an ADM file to see its channel waveforms.",
-                            "Charger un fichier ADM pour voir les formes d'onde de ses canaux.")
-            : hintText;
+    const juce::String status = message.isNotEmpty() ? message
+                                : analysis == nullptr
+                                    ? localisedText("Load an ADM file to see its channel waveforms.",
+                                                    "Charger un fichier ADM pour voir les formes d'onde de ses canaux.")
+                                    : hintText;
     paintPagePlaceholder(g, getLocalBounds(), "WAVEFORMS", status);
 }
 } // namespace quillon
