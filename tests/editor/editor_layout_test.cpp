@@ -279,15 +279,35 @@ TEST_F(EditorLayoutTest, LogoAtTheRightEndOfItsStrip)
     EXPECT_EQ(Inspect::logoLink(editor).getBounds(), logo.toNearestInt());
 
     // The logo is drawn as a mask in the text colour, fainter until the mouse is over it.
-    const juce::Image image = window.snapshot("logo_strip");
-    int strongest = 0;
-    for (int y = juce::roundToInt(logo.getY()); y < juce::roundToInt(logo.getBottom()); ++y)
-        for (int x = juce::roundToInt(logo.getX()); x < juce::roundToInt(logo.getRight()); ++x)
-            strongest = std::max(strongest, static_cast<int>(image.getPixelAt(x, y).getBrightness() * 255.0f));
+    const auto strongestPixel = [&logo](const juce::Image& image)
+    {
+        int strongest = 0;
+        for (int y = juce::roundToInt(logo.getY()); y < juce::roundToInt(logo.getBottom()); ++y)
+            for (int x = juce::roundToInt(logo.getX()); x < juce::roundToInt(logo.getRight()); ++x)
+                strongest = std::max(strongest, static_cast<int>(image.getPixelAt(x, y).getBrightness() * 255.0f));
+        return strongest;
+    };
     const int text = static_cast<int>(ThemeColours::text.getBrightness() * 255.0f);
     const int background = static_cast<int>(ThemeColours::background.getBrightness() * 255.0f);
-    EXPECT_GT(strongest, background + (text - background) * 3 / 4) << "the mark shows in the text colour";
-    EXPECT_LT(strongest, text) << "at alpha 217 while the mouse is elsewhere";
+    const int faint = strongestPixel(window.snapshot("logo_strip"));
+    EXPECT_GT(faint, background + (text - background) * 3 / 4) << "the mark shows in the text colour";
+    EXPECT_LT(faint, text) << "at alpha 217 while the mouse is elsewhere";
+
+    // The pointer moved over the link: the editor repaints the logo at full strength. Other test programs may
+    // show their windows on the same display meanwhile, so the window is raised again until the pointer is in.
+    bool hovered = false;
+    for (int attempt = 0; attempt < 10 && !hovered; ++attempt)
+    {
+        editor.toFront(false);
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition(
+            Inspect::logoLink(editor).getScreenBounds().getCentre().toFloat());
+        hovered = testing::runMessageLoopUntil([&] { return Inspect::logoLink(editor).isMouseOver(); },
+                                               std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(hovered);
+    EXPECT_EQ(strongestPixel(window.snapshot("logo_strip_hovered")), text);
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({0.0f, 0.0f});
+    testing::runMessageLoopUntil([&] { return !Inspect::logoLink(editor).isMouseOver(); });
 }
 
 TEST_F(EditorLayoutTest, VersionLabelLogotypeFollowsTheLabelHeight)
