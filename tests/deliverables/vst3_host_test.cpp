@@ -1,16 +1,19 @@
 // A VST3 host built on JUCE's own VST3 hosting (a JUCE of its own, as any host has) loads the built
 // Quillon.vst3 as a user's host does: what it sees of the module, audio through one instance, the live meter read
-// through the plug-in's own interface, its editor opened and closed, and the module unloaded at the end.
+// through the plug-in's own interface, its editor opened and closed again and again without leaking, and the
+// module unloaded at the end.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <optional>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -230,26 +233,37 @@ TEST_F(Vst3Host, LiveMeterReadsAToneAtMinus23Lufs)
     EXPECT_NEAR(readings[6], -23.0, 0.1) << "true peak";
 }
 
-TEST_F(Vst3Host, OpensAndClosesTheEditor)
+TEST_F(Vst3Host, OpensAndClosesTheEditorRepeatedlyWithoutLeaking)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display: run under xvfb-run";
     instantiate();
-    // Twice: a host closes the plug-in window and opens it again while the instance lives on.
-    for (int round = 0; round < 2; ++round)
+    // A host closes the plug-in window and opens it again while the instance lives on. An editor holds its
+    // images and pages (well over a megabyte): one kept per round would show in the heap at once.
+    constexpr int rounds = 10;
+    constexpr int warmUpRounds = 3;
+    size_t heapAfterWarmUp = 0;
+    for (int round = 0; round < rounds; ++round)
     {
+        SCOPED_TRACE("round " + std::to_string(round));
         std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
-        ASSERT_NE(editor, nullptr) << "round " << round;
+        ASSERT_NE(editor, nullptr);
         editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
-        EXPECT_EQ(editor->getWidth(), 1280) << "the window takes the plug-in view's size";
-        EXPECT_EQ(editor->getHeight(), 800);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(round < warmUpRounds ? 300 : 100);
+        EXPECT_EQ(editor->getWidth(), 820) << "the window takes the plug-in view's size";
+        EXPECT_EQ(editor->getHeight(), 560);
         EXPECT_EQ(instance->getActiveEditor(), editor.get());
         editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
         EXPECT_EQ(instance->getActiveEditor(), nullptr);
+        if (round + 1 == warmUpRounds)
+            heapAfterWarmUp = mallinfo2().uordblks;
     }
+    const long long growth = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heapAfterWarmUp);
+    EXPECT_LT(growth, 1024 * 1024) << "the heap grew by " << growth << " bytes over " << rounds - warmUpRounds
+                                   << " windows";
+
     // Audio still runs after the window went.
     juce::AudioBuffer<float> signal(2, blockSize);
     signal.setSample(0, 10, 0.5f);
