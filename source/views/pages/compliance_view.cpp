@@ -7,8 +7,17 @@ namespace quillon
 {
 ComplianceView::ComplianceView() = default;
 
+void ComplianceView::setReport(const DeliveryReport& newReport)
+{
+    report = newReport;
+    reportShown = true;
+    statusText = {};
+    repaint();
+}
+
 void ComplianceView::clearReport()
 {
+    report = DeliveryReport{};
     reportShown = false;
     statusText = {};
     repaint();
@@ -22,6 +31,9 @@ void ComplianceView::setStatusText(const juce::String& text)
 
 void ComplianceView::paint(juce::Graphics& g)
 {
-    paintPagePlaceholder(g, getLocalBounds(), localisedText("Delivery", "Livraison"), statusText);
+    const juce::String shown = reportShown ? toJuceString(report.profileName) + "  -  " +
+                                                 juce::String(deliveryVerdictName(report.verdict, uiLanguage.load()))
+                                           : statusText;
+    paintPagePlaceholder(g, getLocalBounds(), localisedText("Delivery", "Livraison"), shown);
 }
 } // namespace quillon

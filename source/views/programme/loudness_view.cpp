@@ -1,6 +1,7 @@
 #include "views/programme/loudness_view.h"
 
 #include <utility>
+#include <vector>
 
 #include "editor/ui_language.h"
 #include "engine/audio_analysis.h"
@@ -12,6 +13,7 @@ namespace quillon
 LoudnessView::LoudnessView()
 {
     updateTexts();
+    applyProfile(0);
 }
 
 void LoudnessView::setAnalysis(std::shared_ptr<const AudioAnalysis> newAnalysis)
@@ -59,7 +61,32 @@ void LoudnessView::clear()
 void LoudnessView::updateTexts()
 {
     pageName = localisedText("Loudness", "Loudness");
+    // The profile takes its name in the new language; its limits and the checks stay as they are.
+    const std::vector<DeliveryProfile> profiles = builtInDeliveryProfiles(uiLanguage.load());
+    if (profileIndex >= 0 && profileIndex < static_cast<int>(profiles.size()))
+        profile.name = profiles[static_cast<size_t>(profileIndex)].name;
     repaint();
+}
+
+void LoudnessView::applyProfile(int index)
+{
+    const std::vector<DeliveryProfile> profiles = builtInDeliveryProfiles(uiLanguage.load());
+    if (index < 0 || index >= static_cast<int>(profiles.size()))
+        return;
+    const bool hadProfile = !profile.name.empty();
+    const DeliveryProfile previous = profile;
+    profile = profiles[static_cast<size_t>(index)];
+    profileIndex = index;
+    if (hadProfile)
+    {
+        profile.maxIntegratedLufs = previous.maxIntegratedLufs;
+        profile.maxTruePeakDbtp = previous.maxTruePeakDbtp;
+        profile.maxLoudnessRangeLu = previous.maxLoudnessRangeLu;
+        profile.loudnessMarginLu = previous.loudnessMarginLu;
+    }
+    repaint();
+    if (onProfileChanged)
+        onProfileChanged();
 }
 
 void LoudnessView::paint(juce::Graphics& g)

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "qc/delivery_profile.h"
+
 namespace quillon
 {
 struct AudioAnalysis;
@@ -46,6 +48,12 @@ class LoudnessView : public juce::Component
     /** Forgets the analysis and the render (a new file is being loaded). */
     void clear();
     void updateTexts();
+    /** Takes the built-in delivery profile at that index (nothing outside the list); once the page has a
+        profile, its four loudness limits stay as the user set them. Calls onProfileChanged. */
+    void applyProfile(int index);
+
+    /** The current delivery profile, which the editor checks the file against. */
+    DeliveryProfile profile;
 
     std::function<void()> onProfileChanged;
     std::function<void(double)> onSeek;
@@ -67,6 +75,7 @@ class LoudnessView : public juce::Component
     juce::String pageName;
     LiveMeterSnapshot live;
     double playheadTime = -1.0;
+    int profileIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LoudnessView)
 };
