@@ -16,6 +16,7 @@
 #include "engine/speaker_layouts.h"
 #include "support/heap_counter.h"
 #include "support/lock_counter.h"
+#include "support/made_processor.h"
 #include "support/playback_files.h"
 
 namespace quillon
@@ -23,16 +24,6 @@ namespace quillon
 namespace
 {
 using namespace quillon::testing;
-
-std::unique_ptr<QuillonAudioProcessor> makeProcessor(juce::AudioProcessor::WrapperType wrapper)
-{
-    auto& current = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    const auto previous = current;
-    current = wrapper;
-    auto processor = std::make_unique<QuillonAudioProcessor>();
-    current = previous;
-    return processor;
-}
 
 /** Allocations and locks of this thread during the work. */
 template <typename Work> std::pair<std::size_t, std::size_t> countsOf(Work&& work)

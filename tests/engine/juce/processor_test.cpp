@@ -19,6 +19,7 @@
 #include "support/ebur128_peer.h"
 #include "support/fixtures.h"
 #include "support/loudness_signals.h"
+#include "support/made_processor.h"
 #include "support/playback_files.h"
 
 namespace quillon
@@ -27,18 +28,6 @@ namespace
 {
 using namespace quillon::testing;
 
-using Wrapper = juce::AudioProcessor::WrapperType;
-
-/** A processor made as the named wrapper makes it (the wrapper type is set while the processor is created). */
-std::unique_ptr<QuillonAudioProcessor> makeProcessor(Wrapper wrapper)
-{
-    auto& current = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    const Wrapper previous = current;
-    current = wrapper;
-    auto processor = std::make_unique<QuillonAudioProcessor>();
-    current = previous;
-    return processor;
-}
 
 std::unique_ptr<QuillonAudioProcessor> makePlugin()
 {
