@@ -437,5 +437,25 @@ TEST_F(EditorWindowTest, WindowsComeAndGoForOneProcessor)
                   ThemeColours::background);
     }
 }
+TEST_F(EditorWindowTest, WindowOpenedOverALoadedFileShowsItsSummary)
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
+    QuillonAudioProcessor processor;
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    juce::String axml = "<ebuCoreMain/>";
+    juce::String summary = juce::String::fromUTF8("mix.wav  -  12 tracks, 4 objects, 2 contents, 1 programme");
+    processor.setLoadedFileInfo(axml, summary);
+
+    for (const int language : {0, 1})
+    {
+        SCOPED_TRACE(language);
+        setSetting("language", language == 1 ? "fr" : "en");
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        auto& window = dynamic_cast<QuillonAudioProcessorEditor&>(*editor);
+        EXPECT_EQ(Inspect::statusLabel(window).getText(), processor.loadedSummary) << "in every language";
+        EXPECT_FALSE(Inspect::welcomeView(window).isVisible()) << "a file is shown";
+        EXPECT_TRUE(Inspect::inspectorDetails(window).isEmpty());
+    }
+}
 } // namespace
 } // namespace quillon
