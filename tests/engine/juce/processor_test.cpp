@@ -28,7 +28,6 @@ namespace
 {
 using namespace quillon::testing;
 
-
 std::unique_ptr<QuillonAudioProcessor> makePlugin()
 {
     return makeProcessor(juce::AudioProcessor::wrapperType_VST3);
