@@ -5,6 +5,7 @@
 #include "editor/settings_store.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
+#include "support/made_processor.h"
 #include "support/virtual_display.h"
 
 namespace juce
@@ -48,11 +49,8 @@ void runMessageLoopFor(std::chrono::milliseconds duration)
 EditorWindow::EditorWindow(bool standalone, int width, int height)
 {
     initialiseGui();
-    // The processor reads the wrapper type once, when it is created, as both wrappers set it before that.
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType =
-        standalone ? juce::AudioProcessor::wrapperType_Standalone : juce::AudioProcessor::wrapperType_VST3;
-    audioProcessor = std::make_unique<QuillonAudioProcessor>();
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    audioProcessor = makeProcessor(standalone ? juce::AudioProcessor::wrapperType_Standalone
+                                              : juce::AudioProcessor::wrapperType_VST3);
 
     editorComponent.reset(dynamic_cast<QuillonAudioProcessorEditor*>(audioProcessor->createEditor()));
     editorComponent->setSize(width, height);

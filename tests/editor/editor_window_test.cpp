@@ -8,6 +8,7 @@
 #include "editor/ui_language.h"
 #include "editor_harness.h"
 #include "engine/speaker_layouts.h"
+#include "support/made_processor.h"
 #include "support/temporary_settings.h"
 
 namespace quillon
@@ -423,9 +424,8 @@ TEST_F(EditorWindowTest, NewWindowStartsInTheStoredThemeAndLanguage)
 TEST_F(EditorWindowTest, WindowsComeAndGoForOneProcessor)
 {
     testing::initialiseGui();
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-    QuillonAudioProcessor processor;
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    const auto made = testing::makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    QuillonAudioProcessor& processor = *made;
     for (int round = 0; round < 5; ++round)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
@@ -439,9 +439,8 @@ TEST_F(EditorWindowTest, WindowsComeAndGoForOneProcessor)
 }
 TEST_F(EditorWindowTest, WindowOpenedOverALoadedFileShowsItsSummary)
 {
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST3;
-    QuillonAudioProcessor processor;
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    const auto made = testing::makeProcessor(juce::AudioProcessor::wrapperType_VST3);
+    QuillonAudioProcessor& processor = *made;
     juce::String axml = "<ebuCoreMain/>";
     juce::String summary = juce::String::fromUTF8("mix.wav  -  12 tracks, 4 objects, 2 contents, 1 programme");
     processor.setLoadedFileInfo(axml, summary);
