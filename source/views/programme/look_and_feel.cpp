@@ -1,5 +1,7 @@
 #include "views/programme/look_and_feel.h"
 
+#include <cmath>
+
 #include "editor/app_font.h"
 #include "editor/theme.h"
 
@@ -72,7 +74,8 @@ void QuillonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& but
     if (iconName.isNotEmpty())
     {
         // The icon sits left of the text; both are centred together.
-        const int textWidth = juce::roundToInt(font.getStringWidthFloat(button.getButtonText()));
+        // Whole pixels up and a little room, so that a text measured to the pixel is never cut short.
+        const int textWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(button.getButtonText()))) + 2;
         const int iconSize = juce::jmin(14, area.getHeight());
         const int total = juce::jmin(area.getWidth(), iconSize + 8 + textWidth);
         juce::Rectangle<int> content = area.withSizeKeepingCentre(total, area.getHeight());
