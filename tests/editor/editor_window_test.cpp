@@ -276,6 +276,8 @@ TEST_F(EditorWindowTest, HrtfChoiceAtStartFollowsTheSetting)
         {"absent", std::nullopt, "builtin:sadie-ii-ku100"},
         {"empty", juce::String(), ""},
         {"deleted file", missing.getFullPathName(), "builtin:sadie-ii-ku100"},
+        {"relative path, whatever the working folder holds", juce::String("tests/CMakeLists.txt"),
+         "builtin:sadie-ii-ku100"},
     };
     for (const Case& c : cases)
     {
