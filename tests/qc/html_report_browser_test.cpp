@@ -19,6 +19,7 @@
 #include "support/bw64_writer.h"
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/installed_program.h"
 #include "support/report_inputs.h"
 #include "support/temporary_folder.h"
 
@@ -26,26 +27,10 @@ namespace quillon
 {
 namespace
 {
-/** The first executable of that name on the PATH. */
-std::optional<std::filesystem::path> programOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');)
-    {
-        if (folder.empty())
-            continue;
-        const auto candidate = std::filesystem::path(folder) / name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::filesystem::path> chromium()
 {
     for (const char* name : {"chromium", "chromium-browser"})
-        if (auto found = programOnPath(name))
+        if (auto found = testing::findInstalledProgram(name))
             return found;
     return std::nullopt;
 }
@@ -89,7 +74,7 @@ BrowserRun openInBrowser(const std::filesystem::path& browser, const std::filesy
     arguments.push_back(mode);
     arguments.push_back("file://" + std::filesystem::absolute(page).string());
 
-    const auto timeout = programOnPath("timeout");
+    const auto timeout = testing::findInstalledProgram("timeout");
     EXPECT_TRUE(timeout.has_value());
     const testing::ChildResult result =
         testing::runChildProcess(timeout.value_or("/usr/bin/timeout"), arguments, profile.path());

@@ -5,16 +5,13 @@
 
 #include "support/child_process.h"
 #include "support/fixtures.h"
+#include "support/installed_program.h"
 #include "support/temporary_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,23 +22,6 @@ using quillon::testing::TemporaryFolder;
 namespace
 {
 namespace fs = std::filesystem;
-
-/** A program of the PATH, or nothing when it is not installed. */
-std::optional<fs::path> findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size())
-    {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
-        if (end > start && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
 
 constexpr PdfColour ink{0.1, 0.12, 0.15};
 constexpr PdfColour accent{0.15, 0.89, 1.0};
@@ -104,8 +84,8 @@ class PdfReaders : public ::testing::TestWithParam<ReaderCase>
 
 TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
 {
-    const auto qpdf = findProgram("qpdf");
-    const auto pdftotext = findProgram("pdftotext");
+    const auto qpdf = quillon::testing::findInstalledProgram("qpdf");
+    const auto pdftotext = quillon::testing::findInstalledProgram("pdftotext");
     if (!qpdf || !pdftotext)
         GTEST_SKIP() << "qpdf or pdftotext (Debian qpdf, poppler-utils) not installed";
     TemporaryFolder folder;
