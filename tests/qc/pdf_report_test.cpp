@@ -18,6 +18,7 @@
 
 #include "qc/mix_vocabulary.h"
 #include "qc/pdf_text.h"
+#include "support/french_locale.h"
 #include "support/mix_inputs.h"
 #include "support/text_search.h"
 
@@ -1116,6 +1117,29 @@ TEST(PdfReport, BlocksStandInTheReportWhenTheirDataIsThere)
         EXPECT_TRUE(contains(pdf, "(QUILLON) Tj"));
         EXPECT_EQ(contains(pdf, "(Audio analysis) Tj"), c.delivery == &failedDelivery);
     }
+}
+
+// The report's numbers never follow the process locale: under a French one the English report keeps its points
+// and the French report is the one that has commas.
+TEST(PdfReport, ProcessLocaleChangesNothing)
+{
+    LoudnessInputs inputs;
+    inputs.analysis.channelLevels.assign(2, ChannelLevels{-3.25f, -3.5f, -20.0f});
+    std::string reports[2];
+    for (const int language : {kEnglish, kFrench})
+    {
+        inputs.data.language = language;
+        reports[language] = buildQcPdfReport(inputs.data);
+    }
+    const testing::ScopedFrenchLocale french;
+    QUILLON_REQUIRE_FRENCH_LOCALE(french);
+    for (const int language : {kEnglish, kFrench})
+    {
+        inputs.data.language = language;
+        EXPECT_EQ(buildQcPdfReport(inputs.data), reports[language]) << language;
+    }
+    EXPECT_TRUE(contains(reports[kEnglish], "(-3.2 dBTP) Tj"));
+    EXPECT_TRUE(contains(reports[kFrench], "(-3,2 dBTP) Tj"));
 }
 } // namespace
 } // namespace quillon
