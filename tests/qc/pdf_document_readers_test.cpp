@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/installed_program.h"
 #include "support/temporary_folder.h"
+#include "support/text_search.h"
 
 #include <filesystem>
 #include <fstream>
@@ -50,19 +51,6 @@ std::vector<std::string> drawSamplePage(PdfDocument& document, int pageNumber)
     document.drawPolyline({{40, top + 180}, {100, top + 140}, {160, top + 170}, {220, top + 135}}, accent, 1.2);
     document.cursorY = top + 200;
     return texts;
-}
-
-/** pdftotext writes the texts as UTF-8, with the page's text ending in a form feed. */
-std::vector<std::string> splitPages(const std::string& text)
-{
-    std::vector<std::string> pages;
-    std::size_t start = 0;
-    for (std::size_t feed = text.find('\f'); feed != std::string::npos; feed = text.find('\f', start))
-    {
-        pages.push_back(text.substr(start, feed - start));
-        start = feed + 1;
-    }
-    return pages;
 }
 
 struct ReaderCase
@@ -135,7 +123,7 @@ TEST_P(PdfReaders, AcceptTheFileAndGiveBackTheTexts)
         runChildProcess(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, folder.path());
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.err, "") << "the reader complained";
-    const auto pages = splitPages(quillon::testing::readWholeFile(textPath));
+    const auto pages = quillon::testing::formFeedPages(quillon::testing::readWholeFile(textPath));
     ASSERT_EQ(pages.size(), pageCount);
     for (std::size_t i = 0; i < pageCount; ++i)
     {

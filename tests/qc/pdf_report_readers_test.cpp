@@ -97,18 +97,6 @@ std::string collapseBlanks(const std::string& text)
     return out;
 }
 
-std::vector<std::string> splitPages(const std::string& text)
-{
-    std::vector<std::string> pages;
-    std::size_t start = 0;
-    for (std::size_t feed = text.find('\f'); feed != std::string::npos; feed = text.find('\f', start))
-    {
-        pages.push_back(text.substr(start, feed - start));
-        start = feed + 1;
-    }
-    return pages;
-}
-
 fs::path snapshotFolder()
 {
     const auto folder = fs::path(QUILLON_SNAPSHOT_DIR) / "qc";
@@ -232,7 +220,7 @@ TEST_P(PdfReportOfRealFile, PassesTheReadersInBothLanguages)
         ASSERT_EQ(extract.exitCode, 0) << extract.err;
         EXPECT_EQ(extract.err, "");
         const std::string text = testing::readWholeFile(textPath);
-        const auto pages = splitPages(text);
+        const auto pages = testing::formFeedPages(text);
         ASSERT_EQ(pages.size(), static_cast<std::size_t>(pageCount));
         const std::string allText = collapseBlanks(text);
         for (const auto& expected : expectedTexts(*inputs, language))

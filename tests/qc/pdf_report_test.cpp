@@ -20,6 +20,7 @@
 #include "qc/pdf_text.h"
 #include "support/french_locale.h"
 #include "support/mix_inputs.h"
+#include "support/report_inputs.h"
 #include "support/text_search.h"
 
 namespace quillon
@@ -443,17 +444,6 @@ TEST(PdfReport, SectionHeadingNoteBesideOrBelowItsTitle)
 // ---------------------------------------------------------------------------------------------------------------
 // Loudness section.
 
-LoudnessResults readings(float integrated, float truePeak, float range, float maxShortTerm, float maxMomentary)
-{
-    LoudnessResults results;
-    results.integrated = integrated;
-    results.truePeak = truePeak;
-    results.loudnessRange = range;
-    results.maxShortTerm = maxShortTerm;
-    results.maxMomentary = maxMomentary;
-    return results;
-}
-
 struct LoudnessInputs
 {
     AudioAnalysis analysis = testing::analysisOfTracks(
@@ -465,7 +455,7 @@ struct LoudnessInputs
     LoudnessInputs()
     {
         analysis.bitsPerSample = 24;
-        analysis.bedLoudness = readings(-18.0f, -3.25f, 4.5f, -21.0f, -20.0f);
+        analysis.bedLoudness = testing::loudnessReadings(-18.0f, -3.25f, 4.5f, -21.0f, -20.0f);
         analysis.allTracksLoudness.truePeak = -2.5f;
         analysis.allTracksLoudness.samplePeak = -2.75f;
         for (int i = 0; i < 15; ++i)
@@ -480,7 +470,7 @@ struct LoudnessInputs
         }
         render.ok = true;
         render.layout = "7.1.4";
-        render.loudness = readings(-18.44f, -1.0f, 7.25f, -15.5f, -14.0f);
+        render.loudness = testing::loudnessReadings(-18.44f, -1.0f, 7.25f, -15.5f, -14.0f);
         data.analysis = &analysis;
         data.render = &render;
         data.profile = &profile;

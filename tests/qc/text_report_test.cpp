@@ -33,17 +33,6 @@ std::size_t characterCount(const std::string& text)
     return count;
 }
 
-LoudnessResults readings(float integrated, float truePeak, float range, float maxShortTerm, float maxMomentary)
-{
-    LoudnessResults results;
-    results.integrated = integrated;
-    results.truePeak = truePeak;
-    results.loudnessRange = range;
-    results.maxShortTerm = maxShortTerm;
-    results.maxMomentary = maxMomentary;
-    return results;
-}
-
 TEST(TextReport, OnlyTheQualityControlSection)
 {
     QcReport qc;
@@ -89,13 +78,13 @@ TEST(TextReport, LoudnessSection)
 {
     AudioAnalysis audio = testing::analysisOfTracks(
         {testing::trackRow(0, TrackKind::speaker, "L"), testing::trackRow(1, TrackKind::object, "Voice")}, 100);
-    audio.bedLoudness = readings(-23.04f, -3.25f, 4.5f, -21.0f, -20.0f);
+    audio.bedLoudness = testing::loudnessReadings(-23.04f, -3.25f, 4.5f, -21.0f, -20.0f);
     audio.allTracksLoudness.truePeak = -2.5f;
     audio.allTracksLoudness.samplePeak = -1000.0f;
     MixRender render;
     render.ok = true;
     render.layout = "9.1.4";
-    render.loudness = readings(-18.44f, -1.06f, 7.25f, -15.5f, -14.0f);
+    render.loudness = testing::loudnessReadings(-18.44f, -1.06f, 7.25f, -15.5f, -14.0f);
 
     ReportData data;
     data.analysis = &audio;
@@ -137,7 +126,7 @@ TEST(TextReport, LoudnessSection)
 
 TEST(TextReport, LoudnessTablesLineUpInBothLanguages)
 {
-    const LoudnessResults results = readings(-23.0f, -1.0f, 5.0f, -20.0f, -18.0f);
+    const LoudnessResults results = testing::loudnessReadings(-23.0f, -1.0f, 5.0f, -20.0f, -18.0f);
     for (const int language : {kEnglish, kFrench})
     {
         std::string table;

@@ -62,4 +62,15 @@ std::unique_ptr<ReportInputs> reportInputsOfFile(const std::string& path, const 
     }
     return inputs;
 }
+
+LoudnessResults loudnessReadings(float integrated, float truePeak, float range, float maxShortTerm, float maxMomentary)
+{
+    LoudnessResults results;
+    results.integrated = integrated;
+    results.truePeak = truePeak;
+    results.loudnessRange = range;
+    results.maxShortTerm = maxShortTerm;
+    results.maxMomentary = maxMomentary;
+    return results;
+}
 } // namespace quillon::testing

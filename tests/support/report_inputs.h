@@ -44,4 +44,7 @@ struct ReportInputs
 std::unique_ptr<ReportInputs> reportInputsOfFile(const std::string& path, const std::string& fileName, int language,
                                                  const std::string& comparedPath = {},
                                                  const std::string& comparedName = {});
+
+/** Loudness readings with these five values; momentary, short-term and sample peak without a value. */
+LoudnessResults loudnessReadings(float integrated, float truePeak, float range, float maxShortTerm, float maxMomentary);
 } // namespace quillon::testing
