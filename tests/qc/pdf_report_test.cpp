@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -638,6 +639,18 @@ TEST(PdfReport, GraphAxesAndTarget)
     EXPECT_NEAR(target->x + pdfTextWidth(utf8ToWinAnsi(target->text), 7.5, true), 551, 0.01);
     EXPECT_THAT(target->colour, IsColour(pdfPalette::failRed));
 
+    // A label is rounded to its tenth before minutes and seconds are split: 59.97 s reads 1:00.0, not 0:60.0.
+    {
+        LoudnessInputs rounded;
+        rounded.analysis.durationSeconds = 359.8;
+        PdfDocument other = documentAt(110);
+        drawPdfLoudnessSection(other, rounded.analysis, rounded.data);
+        const DrawnPages roundedPages(other);
+        EXPECT_NE(roundedPages.find("1:00.0"), nullptr);
+        EXPECT_EQ(roundedPages.find("0:60.0"), nullptr);
+        EXPECT_NE(roundedPages.find("5:59.8"), nullptr);
+    }
+
     // No graph for an empty series or a file without duration.
     for (const bool emptySeries : {true, false})
     {
@@ -837,6 +850,34 @@ TEST(PdfReport, LongListsBreakBetweenTheirRows)
         EXPECT_NEAR(last->top, head->top + 12 * (lines.size() - 1), 0.01);
     }
     expectNothingBelowTheBottom(drawn);
+
+    // Texts longer than a page (a hostile file's names in a finding or an observation) go on over the next page
+    // instead of running below the footer.
+    std::string hugeText;
+    for (int word = 0; word < 100; ++word)
+        hugeText += "w" + std::to_string(word) + " " + std::string(40, 'x') + " ";
+    QcReport huge;
+    huge.addFinding(qcSeverityWarn, hugeText, "");
+    MixAnalysisReport mix = testing::validMixReport();
+    MixObservation observation;
+    observation.title = {hugeText, ""};
+    observation.detail = {hugeText, ""};
+    mix.observations.push_back(observation);
+    PdfDocument hugeDocument = documentAt(300);
+    drawPdfQualityControl(hugeDocument, &huge, kEnglish);
+    drawPdfMixAnalysis(hugeDocument, mix, kEnglish);
+    const DrawnPages hugeDrawn(hugeDocument);
+    EXPECT_GE(hugeDrawn.pageCount, 4u);
+    std::map<std::string, int> words;
+    for (const auto& text : hugeDrawn.texts)
+    {
+        std::istringstream in(text.text);
+        for (std::string word; in >> word;)
+            ++words[word];
+    }
+    for (int word = 0; word < 100; ++word)
+        EXPECT_EQ(words["w" + std::to_string(word)], 3) << word;
+    expectNothingBelowTheBottom(hugeDrawn);
 }
 
 TEST(PdfReport, SemanticDiffEntriesStayWithTheirChanges)
