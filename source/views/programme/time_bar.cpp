@@ -1,9 +1,12 @@
 #include "views/programme/time_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/app_font.h"
+#include "editor/theme.h"
 #include "editor/ui_language.h"
+#include "model/number_text.h"
 
 namespace quillon
 {
@@ -12,12 +15,13 @@ TimeBar::TimeBar()
     addAndMakeVisible(caption);
     addAndMakeVisible(valueLabel);
     addAndMakeVisible(slider);
-    caption.setFont(appFont(12.0f, juce::Font::bold));
-    valueLabel.setFont(appFont(12.0f, juce::Font::bold));
+    caption.setColour(juce::Label::textColourId, ThemeColours::textDim);
+    valueLabel.setColour(juce::Label::textColourId, ThemeColours::text);
+    valueLabel.setFont(appFont(13.0f, juce::Font::bold, 0.0f));
     valueLabel.setJustificationType(juce::Justification::centredRight);
+
     slider.setRange(0.0, 1.0, 0.01);
-    slider.onValueChange = [this]
-    {
+    slider.onValueChange = [this] {
         time = slider.getValue();
         updateTimeLabel();
         if (onSeek)
@@ -28,11 +32,11 @@ TimeBar::TimeBar()
 
 void TimeBar::setRange(double start, double end)
 {
-    rangeStart = start;
     rangeEnd = end;
+    rangeStart = start;
     slider.setRange(start, std::max(start + 0.01, end), 0.01);
     slider.setEnabled(end > start);
-    time = juce::jlimit(start, std::max(start, end), time);
+    time = std::clamp(time, start, std::max(start, end));
     slider.setValue(time, juce::dontSendNotification);
     updateTexts();
 }
@@ -41,15 +45,9 @@ void TimeBar::setTime(double seconds)
 {
     if (!hasRange())
         return;
-    time = juce::jlimit(rangeStart, rangeEnd, seconds);
+    time = std::clamp(seconds, rangeStart, rangeEnd);
     slider.setValue(time, juce::dontSendNotification);
     updateTimeLabel();
-}
-
-juce::String TimeBar::timeText(double seconds)
-{
-    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
-    return juce::String(whole / 60) + ":" + juce::String(whole % 60).paddedLeft('0', 2);
 }
 
 void TimeBar::updateTimeLabel()
@@ -67,11 +65,21 @@ void TimeBar::updateTexts()
     updateTimeLabel();
 }
 
+juce::String TimeBar::timeText(double seconds)
+{
+    const double shown = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+    const std::string text = formatMinutesSeconds(shown);
+    return juce::String(uiLanguage.load() == 1 ? withDecimalComma(text) : text);
+}
+
 void TimeBar::resized()
 {
-    juce::Rectangle<int> area = getLocalBounds();
-    caption.setBounds(area.removeFromLeft(60));
-    valueLabel.setBounds(area.removeFromRight(110));
-    slider.setBounds(area);
+    const int w = getWidth(), h = getHeight();
+    const int cw = std::min(w, 52);
+    const int vw = std::min(w - cw, 130);
+    const int rest = w - cw - vw;
+    caption.setBounds(0, 0, cw, h);
+    valueLabel.setBounds(w - vw, 0, vw, h);
+    slider.setBounds(cw, 0, rest - std::min(rest, 6), h);
 }
 } // namespace quillon

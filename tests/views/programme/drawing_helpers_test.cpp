@@ -1,0 +1,227 @@
+// The shared drawing helpers: card geometry and accent bar, glow alphas, object colours in both themes and
+// heading capitals. Drawn into images by the software renderer and probed where no text is involved.
+
+#include "views/programme/drawing_helpers.h"
+
+#include "editor/theme.h"
+#include "views/support/page_bench.h"
+
+using namespace quillon;
+using quillon::testing::PageTest;
+
+namespace
+{
+juce::Image transparentImage(int width, int height)
+{
+    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+}
+
+/** The smallest rectangle holding every pixel more than half opaque; empty when there is none. */
+juce::Rectangle<int> inkBounds(const juce::Image& image)
+{
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() > 128)
+            {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
+}
+
+bool anyInk(const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() != 0)
+                return true;
+    return false;
+}
+
+/** Source-over of two alpha bytes on a transparent image. */
+double over(double below, double above)
+{
+    return above + below * (255.0 - above) / 255.0;
+}
+
+class DrawingHelpers : public PageTest
+{
+};
+
+TEST_F(DrawingHelpers, CardFillShrinksByTheInsetAndNeverBelowZero)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<float> area;
+        float inset;
+        juce::Rectangle<int> filled;
+    };
+    const Case cases[] = {
+        {"no inset", {10, 10, 100, 60}, 0.0f, {10, 10, 100, 60}},
+        {"inset 4 on every side", {10, 10, 100, 60}, 4.0f, {14, 14, 92, 52}},
+        {"inset beyond half the width", {10, 10, 40, 100}, 25.0f, {}},
+        {"inset beyond half the height", {10, 10, 100, 30}, 20.0f, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        juce::Image image = transparentImage(140, 140);
+        {
+            juce::Graphics g(image);
+            fillCardPanel(g, test.area, test.inset);
+        }
+        EXPECT_EQ(inkBounds(image), test.filled);
+        if (!test.filled.isEmpty())
+        {
+            EXPECT_EQ(image.getPixelAt(test.filled.getCentreX(), test.filled.getCentreY()), ThemeColours::panel);
+        }
+    }
+}
+
+TEST_F(DrawingHelpers, AccentBarIsThreeTenthsOfTheCardUpTo32Pixels)
+{
+    const juce::Colour accent(0xffff0000);
+    struct Case
+    {
+        float width;
+        int barPixels;
+    };
+    for (const Case test : {Case{50.0f, 15}, Case{200.0f, 32}, Case{100.0f, 30}})
+    {
+        SCOPED_TRACE(test.width);
+        juce::Image image = transparentImage(260, 80);
+        {
+            juce::Graphics g(image);
+            drawCardPanel(g, {20.0f, 20.0f, test.width, 40.0f}, accent);
+        }
+        // The bar straddles the top edge: row 20 lies inside it, from x = 32 on.
+        int first = -1, count = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (quillon::testing::nearestOf(image.getPixelAt(x, 20), {accent, ThemeColours::outline}) == 0
+                && image.getPixelAt(x, 20).getAlpha() > 128)
+            {
+                first = first < 0 ? x : first;
+                ++count;
+            }
+        EXPECT_EQ(first, 32);
+        EXPECT_EQ(count, test.barPixels);
+        // No fill: the inside of the card stays empty.
+        EXPECT_EQ(image.getPixelAt(20 + int(test.width) / 2, 40).getAlpha(), 0);
+    }
+}
+
+TEST_F(DrawingHelpers, GlowStrokesAtAlphaBytes9And23And242)
+{
+    // A horizontal line of thickness 2 at y = 50: the first stroke covers rows 44 to 55, the second 47.2 to 52.8,
+    // the core 49 to 51.
+    const auto drawLine = [](juce::Graphics& g, float alpha) {
+        drawGlowLine(g, {10.0f, 50.0f, 90.0f, 50.0f}, juce::Colours::white, 2.0f, alpha);
+    };
+    const auto drawPath = [](juce::Graphics& g, float alpha) {
+        juce::Path path;
+        path.startNewSubPath(10.0f, 50.0f);
+        path.lineTo(90.0f, 50.0f);
+        drawGlowPath(g, path, juce::Colours::white, 2.0f, alpha);
+    };
+    const std::pair<const char*, std::function<void(juce::Graphics&, float)>> painters[] = {{"line", drawLine},
+                                                                                          {"path", drawPath}};
+    for (const auto& [what, paint] : painters)
+    {
+        SCOPED_TRACE(what);
+        juce::Image image = transparentImage(100, 100);
+        {
+            juce::Graphics g(image);
+            paint(g, 1.0f);
+        }
+        EXPECT_EQ(image.getPixelAt(50, 45).getAlpha(), 9);
+        EXPECT_NEAR(image.getPixelAt(50, 48).getAlpha(), over(9, 23), 1.0);
+        EXPECT_NEAR(image.getPixelAt(50, 49).getAlpha(), over(over(9, 23), 242), 1.0);
+        EXPECT_EQ(image.getPixelAt(50, 42).getAlpha(), 0);
+        EXPECT_EQ(image.getPixelAt(50, 45).withAlpha(juce::uint8(255)), juce::Colours::white);
+
+        juce::Image none = transparentImage(100, 100);
+        {
+            juce::Graphics g(none);
+            paint(g, 0.0f);
+        }
+        EXPECT_FALSE(anyInk(none)) << "alpha 0 draws nothing";
+    }
+
+    juce::Image empty = transparentImage(40, 40);
+    {
+        juce::Graphics g(empty);
+        drawGlowPath(g, juce::Path(), juce::Colours::white, 2.0f, 1.0f);
+    }
+    EXPECT_FALSE(anyInk(empty));
+}
+
+TEST_F(DrawingHelpers, AlphaFactorsBecomeRoundedBytes)
+{
+    const juce::Colour base(0x12345678);
+    for (const auto& [factor, byte] : {std::pair{-0.5f, 0}, {0.0f, 0}, {0.035f, 9}, {0.09f, 23}, {0.95f, 242},
+                                       {0.5f, 128}, {1.0f, 255}, {3.0f, 255}})
+    {
+        const juce::Colour c = withAlphaFactor(base, factor);
+        EXPECT_EQ(c.getAlpha(), byte) << factor;
+        EXPECT_EQ(c.withAlpha(juce::uint8(0x12)), base) << "red, green and blue kept";
+    }
+}
+
+TEST_F(DrawingHelpers, HaloMarkerHasABrightBodyInsideAFadingHalo)
+{
+    juce::Image image = transparentImage(100, 100);
+    {
+        juce::Graphics g(image);
+        drawHaloMarker(g, {50.0f, 50.0f}, 8.0f, juce::Colour(0xff2060c0), 1.0f);
+    }
+    EXPECT_EQ(image.getPixelAt(50, 50).getAlpha(), 255) << "body";
+    const int haloNear = image.getPixelAt(50, 62).getAlpha(), haloFar = image.getPixelAt(50, 74).getAlpha();
+    EXPECT_GT(haloNear, haloFar);
+    EXPECT_LE(haloNear, 77) << "the halo starts at 0.3";
+    EXPECT_EQ(image.getPixelAt(50, 77).getAlpha(), 0) << "nothing beyond 3.2 r";
+    // Lit from the upper left: the body is lighter there than at the lower right.
+    const auto sum = [&](int x, int y) {
+        const juce::Colour c = image.getPixelAt(x, y);
+        return c.getRed() + c.getGreen() + c.getBlue();
+    };
+    EXPECT_GT(sum(47, 47), sum(53, 53) + 30);
+}
+
+TEST_F(DrawingHelpers, ObjectColoursFollowTheGoldenRatioAndTheTheme)
+{
+    // Index 1 falls in the orange band (hue 0.138) and moves on to 0.278. Six-sector HSB, rounded to nearest.
+    struct Case
+    {
+        bool light;
+        int index;
+        juce::uint32 argb;
+    };
+    const Case cases[] = {
+        {false, 0, 0xff47e9ff}, {false, 1, 0xff84ff47}, {false, 2, 0xffaa47ff},
+        {true, 0, 0xff1ca5b8},  {true, 1, 0xff4fb81c},  {true, 2, 0xff6f1cb8},
+    };
+    for (const Case& test : cases)
+    {
+        useLook(test.light, 0);
+        EXPECT_EQ(objectColourForIndex(test.index).getARGB(), test.argb)
+            << (test.light ? "light " : "dark ") << test.index;
+    }
+}
+
+TEST_F(DrawingHelpers, HeadingCapitalsIncludeAccentsAndTheLigature)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"écart", "ÉCART"},       {"œuvre", "ŒUVRE"}, {"a ÷ b", "A ÷ B"},
+        {"", ""},                 {"façade à l'été", "FAÇADE À L'ÉTÉ"},
+        {"Crêtes", "CRÊTES"},
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        const juce::String original = juce::String::fromUTF8(text);
+        EXPECT_EQ(toUpperForHeading(original), juce::String::fromUTF8(expected)) << text;
+        EXPECT_EQ(original, juce::String::fromUTF8(text)) << "the argument is unchanged";
+    }
+}
+} // namespace
