@@ -30,10 +30,14 @@ juce::Colour verdictColour(DeliveryVerdict verdict)
 {
     switch (verdict)
     {
-    case DeliveryVerdict::Pass: return C::green;
-    case DeliveryVerdict::Warn: return C::orange;
-    case DeliveryVerdict::Fail: return C::pink;
-    case DeliveryVerdict::Info: break;
+    case DeliveryVerdict::Pass:
+        return C::green;
+    case DeliveryVerdict::Warn:
+        return C::orange;
+    case DeliveryVerdict::Fail:
+        return C::pink;
+    case DeliveryVerdict::Info:
+        break;
     }
     return C::textDim; // INFO, and any value that is no verdict
 }
@@ -42,10 +46,14 @@ int verdictRank(DeliveryVerdict verdict)
 {
     switch (verdict)
     {
-    case DeliveryVerdict::Fail: return 3;
-    case DeliveryVerdict::Warn: return 2;
-    case DeliveryVerdict::Pass: return 1;
-    case DeliveryVerdict::Info: break;
+    case DeliveryVerdict::Fail:
+        return 3;
+    case DeliveryVerdict::Warn:
+        return 2;
+    case DeliveryVerdict::Pass:
+        return 1;
+    case DeliveryVerdict::Info:
+        break;
     }
     return 0;
 }
@@ -141,8 +149,8 @@ float ComplianceView::Table::paintTable(juce::Graphics* g, float width) const
                 g->setColour(C::textFaint);
                 g->setFont(appFont(9.5f, juce::Font::bold, 0.12f));
                 const float hy = y + 32.0f;
-                g->drawText(localisedText("STATUS", "ÉTAT"), Rect(8.0f, hy, c1, 18.0f), juce::Justification::centredLeft,
-                            false);
+                g->drawText(localisedText("STATUS", "ÉTAT"), Rect(8.0f, hy, c1, 18.0f),
+                            juce::Justification::centredLeft, false);
                 g->drawText(localisedText("RULE", "RÈGLE"), Rect(N + 6.0f, hy, std::max(nc - 6.0f, 0.0f), 18.0f),
                             juce::Justification::centredLeft, false);
                 g->drawText(localisedText("MEASURED", "MESURÉ"), Rect(N + nc, hy, mc, 18.0f),
@@ -285,10 +293,10 @@ void ComplianceView::paint(juce::Graphics& g)
     {
         g.setColour(C::textDim);
         g.setFont(appFont(14.0f));
-        const juce::String prompt =
-            statusText.isNotEmpty() ? statusText
-                                    : localisedText("Load an ADM file to check it before delivery.",
-                                                    "Charger un fichier ADM pour le contrôler avant livraison.");
+        const juce::String prompt = statusText.isNotEmpty()
+                                        ? statusText
+                                        : localisedText("Load an ADM file to check it before delivery.",
+                                                        "Charger un fichier ADM pour le contrôler avant livraison.");
         g.drawText(prompt, Rect(16.0f, 16.0f, W, H), juce::Justification::centred, true);
         return;
     }
@@ -365,10 +373,10 @@ void ComplianceView::paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float>
                                        const char* unit) const
 {
     const bool present = hasLevelValue(value);
-    const juce::Colour accent = !present                                 ? C::textDim
-                                : value >= limit                         ? C::pink
+    const juce::Colour accent = !present                                  ? C::textDim
+                                : value >= limit                          ? C::pink
                                 : margin > 0.0f && value > limit - margin ? C::orange
-                                                                         : C::green;
+                                                                          : C::green;
     fillCardPanel(g, bounds);
     drawCardPanel(g, bounds, accent);
 
@@ -396,7 +404,8 @@ void ComplianceView::paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float>
     const float t = by + 2.0f;
     const float bh = std::max(bb - 2.0f, 0.0f);
     const float span = scaleMaximum - scaleMinimum;
-    const auto pos = [&](float level) {
+    const auto pos = [&](float level)
+    {
         const float ratio = span > 0.0f ? (level - scaleMinimum) / span : 0.0f;
         return x0 + iw * (std::isfinite(ratio) ? std::clamp(ratio, 0.0f, 1.0f) : 0.0f);
     };

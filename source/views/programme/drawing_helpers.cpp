@@ -107,14 +107,27 @@ juce::Colour objectColourForIndex(int index)
     float red = v, green = t, blue = p;
     switch (sector)
     {
-    case 0: red = v, green = t, blue = p; break;
-    case 1: red = q, green = v, blue = p; break;
-    case 2: red = p, green = v, blue = t; break;
-    case 3: red = p, green = q, blue = v; break;
-    case 4: red = t, green = p, blue = v; break;
-    default: red = v, green = p, blue = q; break;
+    case 0:
+        red = v, green = t, blue = p;
+        break;
+    case 1:
+        red = q, green = v, blue = p;
+        break;
+    case 2:
+        red = p, green = v, blue = t;
+        break;
+    case 3:
+        red = p, green = q, blue = v;
+        break;
+    case 4:
+        red = t, green = p, blue = v;
+        break;
+    default:
+        red = v, green = p, blue = q;
+        break;
     }
-    const auto byte = [](float c) { return static_cast<juce::uint8>(std::lround(juce::jlimit(0.0f, 1.0f, c) * 255.0f)); };
+    const auto byte = [](float c)
+    { return static_cast<juce::uint8>(std::lround(juce::jlimit(0.0f, 1.0f, c) * 255.0f)); };
     return juce::Colour(byte(red), byte(green), byte(blue));
 }
 

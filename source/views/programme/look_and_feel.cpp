@@ -42,8 +42,8 @@ QuillonLookAndFeel::QuillonLookAndFeel()
 void applyPaletteToLookAndFeel(QuillonLookAndFeel& laf)
 {
     const juce::Colour accentFill = alphaByte(C::accent, 0x59);
-    laf.setColourScheme({C::background, C::panel, C::panel, C::outline, C::text, accentFill, C::background, C::accent,
-                         C::text});
+    laf.setColourScheme(
+        {C::background, C::panel, C::panel, C::outline, C::text, accentFill, C::background, C::accent, C::text});
 
     const std::pair<int, juce::Colour> colours[] = {
         {juce::ResizableWindow::backgroundColourId, C::background},
@@ -98,14 +98,16 @@ int QuillonLookAndFeel::getDefaultScrollbarWidth()
 }
 
 void QuillonLookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
-                                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
-                                       bool)
+                                       bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
+                                       bool isMouseOver, bool)
 {
     // The thumb alone, no track.
-    const juce::Rectangle<int> thumb = isScrollbarVertical ? juce::Rectangle<int>(x, thumbStartPosition, width, thumbSize)
-                                                           : juce::Rectangle<int>(thumbStartPosition, y, thumbSize, height);
+    const juce::Rectangle<int> thumb = isScrollbarVertical
+                                           ? juce::Rectangle<int>(x, thumbStartPosition, width, thumbSize)
+                                           : juce::Rectangle<int>(thumbStartPosition, y, thumbSize, height);
     const juce::Rectangle<float> shown(float(thumb.getX() + 3), float(thumb.getY() + 3),
-                                       float(std::max(thumb.getWidth() - 6, 0)), float(std::max(thumb.getHeight() - 6, 0)));
+                                       float(std::max(thumb.getWidth() - 6, 0)),
+                                       float(std::max(thumb.getHeight() - 6, 0)));
     g.setColour(withAlphaFactor(C::accent, isMouseOver ? 0.6f : 0.3f));
     g.fillRoundedRectangle(shown, 3.0f);
 }
@@ -123,7 +125,8 @@ void QuillonLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& b
     juce::Colour outlineColour = C::outline;
     if (button.isEnabled() && (shouldDrawButtonAsHighlighted || shouldDrawButtonAsDown))
     {
-        g.setColour(withAlphaFactor(C::accent, shouldDrawButtonAsHighlighted && !shouldDrawButtonAsDown ? 0.08f : 0.16f));
+        g.setColour(
+            withAlphaFactor(C::accent, shouldDrawButtonAsHighlighted && !shouldDrawButtonAsDown ? 0.08f : 0.16f));
         g.fillRoundedRectangle(area, 5.0f);
         outlineColour = alphaByte(C::accent, 0xB2);
     }
@@ -143,7 +146,8 @@ void QuillonLookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& but
     const float H = float(std::max(button.getHeight(), 0));
 
     const juce::Colour colour =
-        button.findColour(button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
+        button
+            .findColour(button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
             .withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.45f);
     const juce::Font font = getTextButtonFont(button, button.getHeight());
     g.setFont(font);
@@ -198,7 +202,8 @@ void QuillonLookAndFeel::drawIcon(juce::Graphics& g, const juce::String& name, j
     }
 
     juce::Path p;
-    const auto polyline = [&](std::initializer_list<juce::Point<float>> points, bool closed) {
+    const auto polyline = [&](std::initializer_list<juce::Point<float>> points, bool closed)
+    {
         bool first = true;
         for (const auto& point : points)
         {
@@ -214,9 +219,9 @@ void QuillonLookAndFeel::drawIcon(juce::Graphics& g, const juce::String& name, j
 
     if (name == "open")
     {
-        polyline({at(0.06f, 0.84f), at(0.06f, 0.18f), at(0.38f, 0.18f), at(0.48f, 0.3f), at(0.94f, 0.3f),
-                  at(0.94f, 0.84f)},
-                 true);
+        polyline(
+            {at(0.06f, 0.84f), at(0.06f, 0.18f), at(0.38f, 0.18f), at(0.48f, 0.3f), at(0.94f, 0.3f), at(0.94f, 0.84f)},
+            true);
         polyline({at(0.06f, 0.44f), at(0.94f, 0.44f)}, false);
     }
     else if (name == "compare")

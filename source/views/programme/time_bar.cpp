@@ -21,7 +21,8 @@ TimeBar::TimeBar()
     valueLabel.setJustificationType(juce::Justification::centredRight);
 
     slider.setRange(0.0, 1.0, 0.01);
-    slider.onValueChange = [this] {
+    slider.onValueChange = [this]
+    {
         time = slider.getValue();
         updateTimeLabel();
         if (onSeek)

@@ -147,7 +147,8 @@ TEST_F(ComplianceViewTest, RealFileWithWarnAndFailRows)
     // Integrated loudness inside the margin below the target, true peak over its limit.
     const MixRender render = renderAt(-18.2f, -0.5f);
     const DeliveryReport report = realReport(&render, 0);
-    const auto has = [&report](DeliveryVerdict verdict) {
+    const auto has = [&report](DeliveryVerdict verdict)
+    {
         return std::any_of(report.checks.begin(), report.checks.end(),
                            [verdict](const DeliveryCheck& c) { return c.verdict == verdict; });
     };
@@ -190,11 +191,8 @@ TEST_F(ComplianceViewTest, TileAccentsAroundTheLimits)
     // Limits -18 LUFS with a 0.5 LU margin and -1 dBTP without one: the limit itself counts as over, and the
     // true-peak tile is never orange.
     const Case cases[] = {
-        {-18.2f, -1.1f, orange, green},
-        {-18.0f, -1.0f, pink, pink},
-        {-19.0f, -3.0f, green, green},
-        {-17.0f, 0.5f, pink, pink},
-        {-40.0f, -20.0f, green, green}, // below the scale: drawn at its left end
+        {-18.2f, -1.1f, orange, green}, {-18.0f, -1.0f, pink, pink},    {-19.0f, -3.0f, green, green},
+        {-17.0f, 0.5f, pink, pink},     {-40.0f, -20.0f, green, green}, // below the scale: drawn at its left end
         {-1000.0f, -1000.0f, dim, dim},
     };
     ComplianceView page;
@@ -205,7 +203,8 @@ TEST_F(ComplianceViewTest, TileAccentsAroundTheLimits)
         report.renderIntegratedLufs = test.integrated;
         report.renderTruePeakDbtp = test.truePeak;
         page.setReport(report);
-        const juce::Image image = snapshot(page, "compliance_view", "tiles_" + juce::String(test.integrated, 1).toStdString());
+        const juce::Image image =
+            snapshot(page, "compliance_view", "tiles_" + juce::String(test.integrated, 1).toStdString());
         EXPECT_EQ(accentAt(image, 40, 100), test.loudnessAccent) << test.integrated;
         EXPECT_EQ(accentAt(image, 530, 100), test.peakAccent) << test.truePeak;
     }
@@ -232,9 +231,10 @@ TEST_F(ComplianceViewTest, TableHeightInItsWideAndNarrowForms)
     const Case cases[] = {
         {"wide at 894", threeGroups, 894.0f, (52 + 90 + 20) + (52 + 60 + 20) + (52 + 30 + 20)},
         {"narrow at 893", threeGroups, 893.0f, (32 + 138 + 20) + (32 + 92 + 20) + (32 + 46 + 20)},
-        {"a missing group leaves no gap", {row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass),
-                                           row(CheckGroup::Phase, DeliveryVerdict::Pass)},
-         900.0f, 2 * (52 + 30 + 20)},
+        {"a missing group leaves no gap",
+         {row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass), row(CheckGroup::Phase, DeliveryVerdict::Pass)},
+         900.0f,
+         2 * (52 + 30 + 20)},
         {"rows of no group take no space", withStray, 894.0f, (52 + 90 + 20) + (52 + 60 + 20) + (52 + 30 + 20)},
         {"no rows", {}, 894.0f, 0.0f},
     };
@@ -258,9 +258,12 @@ TEST_F(ComplianceViewTest, TableHeightInItsWideAndNarrowForms)
 TEST_F(ComplianceViewTest, TableIsMeasuredAgainWhenTheScrollBarAppears)
 {
     const DeliveryReport report = reportOf({
-        row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass), row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass),
-        row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass), row(CheckGroup::Loudness, DeliveryVerdict::Pass),
-        row(CheckGroup::Loudness, DeliveryVerdict::Pass),      row(CheckGroup::Phase, DeliveryVerdict::Pass),
+        row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass),
+        row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass),
+        row(CheckGroup::FileAndFormat, DeliveryVerdict::Pass),
+        row(CheckGroup::Loudness, DeliveryVerdict::Pass),
+        row(CheckGroup::Loudness, DeliveryVerdict::Pass),
+        row(CheckGroup::Phase, DeliveryVerdict::Pass),
     });
     struct Case
     {
@@ -304,8 +307,8 @@ TEST_F(ComplianceViewTest, GroupCardTakesItsWorstVerdict)
         rules.paintTable(&g, width);
     }
     // Card tops: 0, then each card's 52 + 30 per row + 20 further down.
-    const std::pair<int, int> cards[] = {{0, green}, {52 + 60 + 20, orange}, {2 * (52 + 60 + 20), dim},
-                                         {2 * (52 + 60 + 20) + (52 + 30 + 20), pink}};
+    const std::pair<int, int> cards[] = {
+        {0, green}, {52 + 60 + 20, orange}, {2 * (52 + 60 + 20), dim}, {2 * (52 + 60 + 20) + (52 + 30 + 20), pink}};
     for (const auto& [top, accent] : cards)
         EXPECT_EQ(accentAt(image, 20, top), accent) << "card at " << top;
 }

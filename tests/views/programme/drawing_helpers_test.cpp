@@ -99,8 +99,8 @@ TEST_F(DrawingHelpers, AccentBarIsThreeTenthsOfTheCardUpTo32Pixels)
         // The bar straddles the top edge: row 20 lies inside it, from x = 32 on.
         int first = -1, count = 0;
         for (int x = 0; x < image.getWidth(); ++x)
-            if (quillon::testing::nearestOf(image.getPixelAt(x, 20), {accent, ThemeColours::outline}) == 0
-                && image.getPixelAt(x, 20).getAlpha() > 128)
+            if (quillon::testing::nearestOf(image.getPixelAt(x, 20), {accent, ThemeColours::outline}) == 0 &&
+                image.getPixelAt(x, 20).getAlpha() > 128)
             {
                 first = first < 0 ? x : first;
                 ++count;
@@ -119,14 +119,15 @@ TEST_F(DrawingHelpers, GlowStrokesAtAlphaBytes9And23And242)
     const auto drawLine = [](juce::Graphics& g, float alpha) {
         drawGlowLine(g, {10.0f, 50.0f, 90.0f, 50.0f}, juce::Colours::white, 2.0f, alpha);
     };
-    const auto drawPath = [](juce::Graphics& g, float alpha) {
+    const auto drawPath = [](juce::Graphics& g, float alpha)
+    {
         juce::Path path;
         path.startNewSubPath(10.0f, 50.0f);
         path.lineTo(90.0f, 50.0f);
         drawGlowPath(g, path, juce::Colours::white, 2.0f, alpha);
     };
     const std::pair<const char*, std::function<void(juce::Graphics&, float)>> painters[] = {{"line", drawLine},
-                                                                                          {"path", drawPath}};
+                                                                                            {"path", drawPath}};
     for (const auto& [what, paint] : painters)
     {
         SCOPED_TRACE(what);
@@ -160,8 +161,14 @@ TEST_F(DrawingHelpers, GlowStrokesAtAlphaBytes9And23And242)
 TEST_F(DrawingHelpers, AlphaFactorsBecomeRoundedBytes)
 {
     const juce::Colour base(0x12345678);
-    for (const auto& [factor, byte] : {std::pair{-0.5f, 0}, {0.0f, 0}, {0.035f, 9}, {0.09f, 23}, {0.95f, 242},
-                                       {0.5f, 128}, {1.0f, 255}, {3.0f, 255}})
+    for (const auto& [factor, byte] : {std::pair{-0.5f, 0},
+                                       {0.0f, 0},
+                                       {0.035f, 9},
+                                       {0.09f, 23},
+                                       {0.95f, 242},
+                                       {0.5f, 128},
+                                       {1.0f, 255},
+                                       {3.0f, 255}})
     {
         const juce::Colour c = withAlphaFactor(base, factor);
         EXPECT_EQ(c.getAlpha(), byte) << factor;
@@ -182,7 +189,8 @@ TEST_F(DrawingHelpers, HaloMarkerHasABrightBodyInsideAFadingHalo)
     EXPECT_LE(haloNear, 77) << "the halo starts at 0.3";
     EXPECT_EQ(image.getPixelAt(50, 77).getAlpha(), 0) << "nothing beyond 3.2 r";
     // Lit from the upper left: the body is lighter there than at the lower right.
-    const auto sum = [&](int x, int y) {
+    const auto sum = [&](int x, int y)
+    {
         const juce::Colour c = image.getPixelAt(x, y);
         return c.getRed() + c.getGreen() + c.getBlue();
     };
@@ -213,8 +221,7 @@ TEST_F(DrawingHelpers, ObjectColoursFollowTheGoldenRatioAndTheTheme)
 TEST_F(DrawingHelpers, HeadingCapitalsIncludeAccentsAndTheLigature)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"écart", "ÉCART"},       {"œuvre", "ŒUVRE"}, {"a ÷ b", "A ÷ B"},
-        {"", ""},                 {"façade à l'été", "FAÇADE À L'ÉTÉ"},
+        {"écart", "ÉCART"},   {"œuvre", "ŒUVRE"}, {"a ÷ b", "A ÷ B"}, {"", ""}, {"façade à l'été", "FAÇADE À L'ÉTÉ"},
         {"Crêtes", "CRÊTES"},
     };
     for (const auto& [text, expected] : cases)

@@ -279,9 +279,11 @@ TEST_F(LookAndFeelTest, GalleryOfEveryControlInBothThemes)
         const juce::Image image = snapshot(gallery, "look_and_feel", light ? "gallery_light" : "gallery_dark");
         // The front tab's underline is the accent; the disabled slider's thumb is faint.
         const juce::Rectangle<int> front = gallery.tabs.getTabbedButtonBar().getTabButton(2)->getBounds();
-        const juce::Point<int> underline = gallery.tabs.getTabbedButtonBar().getPosition()
-                                           + juce::Point<int>(front.getCentreX(), front.getBottom() - 2) + juce::Point<int>(140, 170);
-        EXPECT_EQ(nearestOf(image.getPixelAt(underline.x, underline.y), {ThemeColours::accent, ThemeColours::background}), 0);
+        const juce::Point<int> underline = gallery.tabs.getTabbedButtonBar().getPosition() +
+                                           juce::Point<int>(front.getCentreX(), front.getBottom() - 2) +
+                                           juce::Point<int>(140, 170);
+        EXPECT_EQ(
+            nearestOf(image.getPixelAt(underline.x, underline.y), {ThemeColours::accent, ThemeColours::background}), 0);
         const int offThumb = 260 + juce::roundToInt(gallery.horizontalOff.getPositionOfValue(0.6));
         EXPECT_EQ(image.getPixelAt(offThumb, 139), ThemeColours::textFaint);
     }

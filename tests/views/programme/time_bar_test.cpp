@@ -113,7 +113,8 @@ TEST_F(TimeBarTest, RangeAndTimeAreClampedWithoutCallingOnSeek)
         quillon::testing::pumpMessagesFor(std::chrono::milliseconds(2));
         EXPECT_EQ(slider(bar).isEnabled(), step.enabled);
         EXPECT_DOUBLE_EQ(bar.getTime(), step.time);
-        EXPECT_DOUBLE_EQ(slider(bar).getValue(), std::clamp(step.time, slider(bar).getMinimum(), slider(bar).getMaximum()));
+        EXPECT_DOUBLE_EQ(slider(bar).getValue(),
+                         std::clamp(step.time, slider(bar).getMinimum(), slider(bar).getMaximum()));
         EXPECT_EQ(label(bar), step.label);
         EXPECT_EQ(slider(bar).getTooltip().isEmpty(), step.enabled);
     }

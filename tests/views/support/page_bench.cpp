@@ -93,6 +93,7 @@ void PointerDriver::press(juce::Point<float> position, juce::ModifierKeys modifi
     downTime = juce::Time::getCurrentTime();
     downModifiers = modifiers;
     dragged = false;
+    lastPosition = position;
     pressed->mouseDown(eventAt(position, modifiers));
 }
 
@@ -101,6 +102,7 @@ void PointerDriver::dragTo(juce::Point<float> position)
     if (pressed == nullptr)
         return;
     dragged = dragged || position.getDistanceFrom(downPosition) > 2.0f;
+    lastPosition = position;
     pressed->mouseDrag(eventAt(position, downModifiers));
 }
 
@@ -108,7 +110,7 @@ void PointerDriver::release()
 {
     if (pressed == nullptr)
         return;
-    pressed->mouseUp(eventAt(downPosition, downModifiers.withoutMouseButtons()));
+    pressed->mouseUp(eventAt(lastPosition, downModifiers.withoutMouseButtons()));
     pressed = nullptr;
 }
 

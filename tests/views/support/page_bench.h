@@ -80,6 +80,7 @@ class PointerDriver
 
     void press(juce::Point<float> position, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
     void dragTo(juce::Point<float> position);
+    /** Releases where the pointer last was. */
     void release();
 
     /** Press, release. */
@@ -96,6 +97,7 @@ class PointerDriver
     juce::Component& root;
     juce::Component::SafePointer<juce::Component> pressed;
     juce::Point<float> downPosition;
+    juce::Point<float> lastPosition;
     juce::Time downTime;
     juce::ModifierKeys downModifiers;
     bool dragged = false;
