@@ -1,49 +1,29 @@
 #include "editor_harness.h"
 
-#include <thread>
-
 #include "editor/settings_store.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "support/made_processor.h"
 #include "support/virtual_display.h"
-
-namespace juce
-{
-// The framework's own step of its message loop (what a modal loop runs); the tests run the loop this way
-// because modal loops are not permitted in this build.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
+#include "views/support/page_bench.h"
 
 namespace quillon::testing
 {
 void initialiseGui()
 {
     static const bool atoms = registerWindowManagerAtoms();
-    // Never shut down: the framework's singletons outlive every test, and the end of the process ends them.
-    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)atoms;
-    (void)gui;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    initialisePageBench();
 }
 
 bool runMessageLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return pumpMessagesUntil(condition, timeout);
 }
 
 void runMessageLoopFor(std::chrono::milliseconds duration)
 {
-    const auto deadline = std::chrono::steady_clock::now() + duration;
-    runMessageLoopUntil([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration * 2);
+    pumpMessagesFor(duration);
 }
 
 EditorWindow::EditorWindow(bool standalone, int width, int height)

@@ -7,29 +7,12 @@
 #include "views/support/page_bench.h"
 
 using namespace quillon;
+using quillon::testing::inkBounds;
 using quillon::testing::PageTest;
+using quillon::testing::transparentImage;
 
 namespace
 {
-juce::Image transparentImage(int width, int height)
-{
-    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-}
-
-/** The smallest rectangle holding every pixel more than half opaque; empty when there is none. */
-juce::Rectangle<int> inkBounds(const juce::Image& image)
-{
-    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() > 128)
-            {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
-}
-
 bool anyInk(const juce::Image& image)
 {
     for (int y = 0; y < image.getHeight(); ++y)

@@ -12,29 +12,18 @@
 #include "views/support/page_bench.h"
 
 using namespace quillon;
+using quillon::testing::inkBounds;
 using quillon::testing::nearestOf;
 using quillon::testing::PageTest;
 using quillon::testing::snapshot;
+using quillon::testing::transparentImage;
 
 namespace
 {
-juce::Image transparentImage(int width, int height)
+/** The ink of a text or an icon: every pixel more than a quarter opaque. */
+juce::Rectangle<int> textInk(const juce::Image& image)
 {
-    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-}
-
-/** The smallest rectangle holding every pixel more than a quarter opaque; empty when there is none. */
-juce::Rectangle<int> inkBounds(const juce::Image& image)
-{
-    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt(x, y).getAlpha() > 64)
-            {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
+    return inkBounds(image, 64);
 }
 
 int maxAlpha(const juce::Image& image)
@@ -171,26 +160,26 @@ TEST_F(LookAndFeelTest, ControlsDrawTheNewPaletteAfterAThemeSwitch)
 TEST_F(LookAndFeelTest, IconAndTextAreCentredTogether)
 {
     // An icon alone: three lines centred in the button, in the square of size min(height - 12, 14).
-    const juce::Rectangle<int> menu = inkBounds(buttonText(80, 30, {}, "menu"));
+    const juce::Rectangle<int> menu = textInk(buttonText(80, 30, {}, "menu"));
     ASSERT_FALSE(menu.isEmpty());
     EXPECT_TRUE(juce::Rectangle<int>(33, 8, 14, 14).contains(menu)) << menu.toString();
     EXPECT_NEAR(menu.getCentreX(), 40, 1);
 
     // An unknown icon draws nothing but keeps its square: the text moves right by half the square and gap.
-    const juce::Rectangle<int> plain = inkBounds(buttonText(120, 30, "Go", {}));
-    const juce::Rectangle<int> unknown = inkBounds(buttonText(120, 30, "Go", "bogus"));
+    const juce::Rectangle<int> plain = textInk(buttonText(120, 30, "Go", {}));
+    const juce::Rectangle<int> unknown = textInk(buttonText(120, 30, "Go", "bogus"));
     ASSERT_FALSE(plain.isEmpty());
     ASSERT_FALSE(unknown.isEmpty());
     EXPECT_NEAR(unknown.getCentreX() - plain.getCentreX(), (14 + 8) / 2, 1.5);
     EXPECT_EQ(unknown.getWidth(), plain.getWidth());
 
     // No room for the text beside the icon (36 px: 20 - 14 - 8 < 0): only the icon is drawn.
-    const juce::Rectangle<int> crowded = inkBounds(buttonText(36, 30, "Open file", "play"));
+    const juce::Rectangle<int> crowded = textInk(buttonText(36, 30, "Open file", "play"));
     ASSERT_FALSE(crowded.isEmpty());
     EXPECT_TRUE(juce::Rectangle<int>(11, 8, 14, 14).contains(crowded)) << crowded.toString();
 
     // A long text beside an icon in 60 px gets at most 44 - 14 - 8 = 22 px after the icon and its gap.
-    const juce::Rectangle<int> squeezed = inkBounds(buttonText(60, 30, "Compare versions", "compare"));
+    const juce::Rectangle<int> squeezed = textInk(buttonText(60, 30, "Compare versions", "compare"));
     EXPECT_GE(squeezed.getX(), 8);
     EXPECT_LE(squeezed.getRight(), 30 + 22 + 1);
     EXPECT_GT(squeezed.getRight(), 30) << "the text follows the icon";

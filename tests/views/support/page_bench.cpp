@@ -157,6 +157,24 @@ juce::Image snapshot(juce::Component& component, const std::string& page, const 
     return image;
 }
 
+juce::Image transparentImage(int width, int height)
+{
+    return juce::Image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+}
+
+juce::Rectangle<int> inkBounds(const juce::Image& image, int alphaAbove)
+{
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() > alphaAbove)
+            {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
+}
+
 int nearestOf(juce::Colour pixel, std::initializer_list<juce::Colour> candidates)
 {
     int best = -1;

@@ -110,6 +110,12 @@ bool pressKey(juce::Component& component, const juce::KeyPress& key);
     <snapshot folder>/<page>/<state>.png; prints the path. */
 juce::Image snapshot(juce::Component& component, const std::string& page, const std::string& state);
 
+/** An image of that size, fully transparent, drawn by the software renderer: paint one routine into it alone. */
+juce::Image transparentImage(int width, int height);
+
+/** The smallest rectangle holding every pixel whose alpha is above the threshold; empty when there is none. */
+juce::Rectangle<int> inkBounds(const juce::Image& image, int alphaAbove = 128);
+
 /** Which of the candidate colours the pixel is nearest to (red, green and blue distance); -1 for no candidates. */
 int nearestOf(juce::Colour pixel, std::initializer_list<juce::Colour> candidates);
 
