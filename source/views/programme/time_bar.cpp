@@ -33,6 +33,8 @@ TimeBar::TimeBar()
 
 void TimeBar::setRange(double start, double end)
 {
+    if (!std::isfinite(start) || !std::isfinite(end))
+        start = end = 0.0; // damaged data gives no timeline rather than a slider over nothing
     rangeEnd = end;
     rangeStart = start;
     slider.setRange(start, std::max(start + 0.01, end), 0.01);
@@ -44,7 +46,7 @@ void TimeBar::setRange(double start, double end)
 
 void TimeBar::setTime(double seconds)
 {
-    if (!hasRange())
+    if (!hasRange() || !std::isfinite(seconds))
         return;
     time = std::clamp(seconds, rangeStart, rangeEnd);
     slider.setValue(time, juce::dontSendNotification);

@@ -18,9 +18,11 @@ class TimeBar : public juce::Component
     std::function<void(double)> onSeek;
 
     /** The programme's span in seconds. The slider covers start .. max(start + 0.01, end) in steps of 0.01 and is
-        enabled while end > start; the current time is clamped into the span. */
+        enabled while end > start; the current time is clamped into the span. A bound that is not finite gives the
+        empty range. */
     void setRange(double start, double end);
-    /** Shows a time, clamped to the range; does nothing while the range is empty. */
+    /** Shows a time, clamped to the range; does nothing while the range is empty or for a time that is not
+        finite. */
     void setTime(double seconds);
     /** The caption and the slider's tooltip in the current language, then the time label. */
     void updateTexts();

@@ -98,6 +98,9 @@ TEST_F(TimeBarTest, RangeAndTimeAreClampedWithoutCallingOnSeek)
         {"range starting above 0", [](TimeBar& b) { b.setRange(2.0, 10.0); }, true, 10.0, "0:10.0 / 0:10.0"},
         {"absolute time", [](TimeBar& b) { b.setTime(5.0); }, true, 5.0, "0:05.0 / 0:10.0"},
         {"time below a later start", [](TimeBar& b) { b.setRange(8.0, 20.0); }, true, 8.0, "0:08.0 / 0:20.0"},
+        {"a time that is no number", [](TimeBar& b) { b.setTime(std::nan("")); }, true, 8.0, "0:08.0 / 0:20.0"},
+        {"an end that is no number", [](TimeBar& b) { b.setRange(0.0, std::nan("")); }, false, 0.0, "--:--"},
+        {"range again", [](TimeBar& b) { b.setRange(0.0, 30.0); }, true, 0.0, "0:00.0 / 0:30.0"},
         {"empty range", [](TimeBar& b) { b.setRange(0.0, 0.0); }, false, 0.0, "--:--"},
         {"reversed range", [](TimeBar& b) { b.setRange(5.0, 3.0); }, false, 5.0, "--:--"},
     };
