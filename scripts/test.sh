@@ -15,7 +15,7 @@ xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 # Test programs whose threads share state with the audio thread.
 threaded_tests=(engine_headphone_eq_test engine_solo_mute_state_test engine_render_gate_test
     engine_playback_engine_test engine_playback_engine_threads_test engine_playback_engine_stalls_test
-    engine_playback_output_stage_test engine_playback_engine_realtime_test)
+    engine_playback_output_stage_test engine_playback_engine_realtime_test engine_background_job_registry_test)
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=thread
 cmake --build build-tsan --parallel "$(nproc)" --target "${threaded_tests[@]}"
