@@ -301,9 +301,9 @@ void QuillonAudioProcessorEditor::updateTexts()
     {
         statusLabel.setText(processorRef.loadedSummary, juce::dontSendNotification);
         if (!admTree.label.empty())
-            setInspectorTree();
+            setInspectorTree(admTree);
         if (!qcReport.findings.empty())
-            updateQcText();
+            updateQcText(qcReport);
         if (comparedAxmlText.isNotEmpty())
             showAdmDiff();
         inspectorDetails.clear();
@@ -762,38 +762,31 @@ void QuillonAudioProcessorEditor::setHrtf(const juce::String& selection)
         headphoneView->setHeadModel(processorRef.engine.getHrtfSet(), toJuceString(error));
 }
 
-void QuillonAudioProcessorEditor::updateWelcomeVisibility()
-{
-    const bool fileShown = !processorRef.loadedAxmlText.isEmpty() || mp4Info != nullptr;
-    const bool headphonesShown = headphoneView != nullptr && tabs.getCurrentContentComponent() == headphoneView.get();
-    welcomeView.setVisible(!fileShown && !headphonesShown);
-}
-
 void QuillonAudioProcessorEditor::cancelBackgroundJobs()
 {
+    // The jobs keep their own reference to the flag: their late messages see it set and are dropped.
     if (analysisCancelFlag != nullptr)
         analysisCancelFlag->store(true);
+    analysisCancelFlag.reset();
     ++renderJobGeneration;
+    binauralCalibration = BinauralCalibration();
+    mixRender.reset();
 }
 
 // Workflows of the menus, choosers, jobs and comparisons: their controls lead here already.
 
-void QuillonAudioProcessorEditor::timerCallback() {}
+void QuillonAudioProcessorEditor::timerCallback()
+{
+    updateWelcomeVisibility();
+}
 void QuillonAudioProcessorEditor::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 void QuillonAudioProcessorEditor::parentHierarchyChanged() {}
 bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
 {
     return false;
 }
-bool QuillonAudioProcessorEditor::isInterestedInFileDrag(const juce::StringArray&)
-{
-    return false;
-}
-void QuillonAudioProcessorEditor::filesDropped(const juce::StringArray&, int, int) {}
 void QuillonAudioProcessorEditor::showMainMenu() {}
 void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
-void QuillonAudioProcessorEditor::chooseAdmFile() {}
-void QuillonAudioProcessorEditor::loadFile(const juce::File&) {}
 void QuillonAudioProcessorEditor::showCompareMenu() {}
 void QuillonAudioProcessorEditor::chooseReportFile() {}
 void QuillonAudioProcessorEditor::chooseStereoFile() {}
@@ -810,12 +803,14 @@ void QuillonAudioProcessorEditor::stopPlayback() {}
 void QuillonAudioProcessorEditor::checkForUpdates() {}
 void QuillonAudioProcessorEditor::updateUpdateBanner() {}
 void QuillonAudioProcessorEditor::restoreSession(const juce::String&, const juce::String&) {}
-void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String&) {}
+void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String&, std::shared_ptr<const AdmData>,
+                                                     std::shared_ptr<const ParsedAdm>)
+{
+}
 void QuillonAudioProcessorEditor::refreshDeliveryChecks() {}
 void QuillonAudioProcessorEditor::updateMixAnalysisView() {}
 void QuillonAudioProcessorEditor::updateMixAnalysisTexts() {}
 void QuillonAudioProcessorEditor::showMp4Info() {}
-void QuillonAudioProcessorEditor::setInspectorTree() {}
-void QuillonAudioProcessorEditor::updateQcText() {}
+void QuillonAudioProcessorEditor::loadMp4Container(const juce::File&) {}
 void QuillonAudioProcessorEditor::showAdmDiff() {}
 } // namespace quillon

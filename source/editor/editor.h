@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/audio_analysis.h"
+#include "editor/background_jobs.h"
 #include "engine/binaural_calibration.h"
+#include "model/adm_data.h"
 #include "model/adm_tree.h"
+#include "model/parsed_adm.h"
 #include "model/mp4_info.h"
 #include "model/spatial_analysis.h"
 #include "qc/mix_report.h"
@@ -43,6 +48,27 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
   public:
     explicit QuillonAudioProcessorEditor(QuillonAudioProcessor& processor);
     ~QuillonAudioProcessorEditor() override;
+
+    /** What the parse and restore jobs make of a file's metadata: the display tree, the structure and analysis
+        findings, the geometry and the parsed document (shared with the audio analysis). Built once on a job
+        thread, then only read. */
+    struct Analysis
+    {
+        AdmTreeNode tree;
+        QcReport qcReport;
+        SpatialAnalysis spatial;
+        std::shared_ptr<const ParsedAdm> parsedAdm;
+    };
+
+    /** The bundle of a file's metadata, in this order: parse, display tree, structure checks, geometry (proximity
+        threshold 0.1), then the analysis findings. A failed parse goes through every step, which shows it in
+        its own way. Safe on any thread; never throws. */
+    static Analysis buildAnalysis(const AdmData& adm);
+
+    /** Starts a job on a thread of its own (normal priority in the standalone program, background in the
+        plug-in); true when the thread started. The job holds only copies, shared read-only records, a safe
+        pointer to this editor and at most one cancel flag, and hands its result back with `handBack`. */
+    bool launchBackgroundJob(std::function<void()> job);
 
     void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void parentHierarchyChanged() override;
@@ -125,6 +151,21 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void showReleaseNotes(bool show);
     void chooseAdmFile();
     void loadFile(const juce::File& file);
+    /** The container branch: MP4, M4A and MOV files and files whose header is an ISO media file. */
+    void loadMp4Container(const juce::File& file);
+    /** The parse job (on its own thread): reads the file's metadata, builds its bundle and hands both back. */
+    static void parseFileJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
+                             std::uint64_t openRequest);
+    /** Applies a parsed file (on the message thread, when its open request is still the newest). */
+    void handleParsedFile(const juce::String& path, const std::optional<AdmData>& adm,
+                          std::shared_ptr<const Analysis> analysis);
+    void addRecentFile(const juce::File& file);
+    /** Fills the Inspector, QC, Spatial, Timeline, 3-D and Waveforms pages from a file's bundle. */
+    void applyAnalysis(const Analysis& analysis);
+    /** Empties every page and forgets every result of the file. */
+    void resetViews();
+    /** The Timeline's bed lanes and the tracks that carry its objects, from the current audio analysis. */
+    void updateTimelineLanes();
     void showCompareMenu();
     void chooseReportFile();
     void chooseStereoFile();
@@ -147,15 +188,20 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void setTimeCursor(double seconds, juce::Component* source, bool seek);
     void setHrtf(const juce::String& selection);
     void restoreSession(const juce::String& axmlText, const juce::String& filePath);
-    void startAudioAnalysis(const juce::String& path);
+    void startAudioAnalysis(const juce::String& path, std::shared_ptr<const AdmData> adm = {},
+                            std::shared_ptr<const ParsedAdm> parsedAdm = {});
     void cancelBackgroundJobs();
     void refreshDeliveryChecks();
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();
     void updateWelcomeVisibility();
     void showMp4Info();
-    void setInspectorTree();
-    void updateQcText();
+    /** The Inspector shows this tree (labels in the current language), every item open. */
+    void setInspectorTree(const AdmTreeNode& node);
+    /** The QC page shows the report: the verdict line, then one paragraph per finding, coloured by severity. */
+    void updateQcText(const QcReport& report);
+    /** Appends one run of text to the QC page in the application font (13.5 px, bold or plain) and a colour. */
+    void appendQcText(const juce::String& text, juce::Colour colour, bool bold);
     void showAdmDiff();
     void crossfeedChanged(bool on, float strength);
 
@@ -219,6 +265,7 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     std::function<void(const juce::String&)> onInspectorSelection;
     InspectorPage inspectorPage{inspectorTree, inspectorDetails};
     std::unique_ptr<juce::FileChooser> fileChooser;
+    OpenRequests openRequests;
 
     // What this window last applied. The language and theme are process-wide, so with several windows open
     // (plug-in instances) the shared value may already hold a choice this window has not applied yet.

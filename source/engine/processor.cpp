@@ -1,12 +1,14 @@
 #include "engine/processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
 #include "editor/editor.h"
 #include "editor/settings_store.h"
 #include "editor/theme.h"
+#include "engine/background_job_registry.h"
 #include "engine/live_loudness_readout.h"
 #include "engine/speaker_layouts.h"
 
@@ -45,6 +47,9 @@ std::vector<float> inputMeterWeights(const juce::AudioChannelSet& input, int tot
     return weights;
 }
 
+/** Processors alive in this process: the module's code must stay loaded for the jobs while any exists. */
+std::atomic<int> livingProcessors{0};
+
 constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, 0.0f, -1000.0f, -1000.0f, -1000.0f};
 } // namespace
 
@@ -72,10 +77,20 @@ QuillonAudioProcessor::QuillonAudioProcessor(bool standalone)
 {
     for (int i = 0; i < meterReadingCount; ++i)
         meterReadings[static_cast<size_t>(i)].store(initialReadings[i]);
+    // Made now, before any job needs it, so that it outlasts what the process makes later.
+    BackgroundJobRegistry::processWide();
+    livingProcessors.fetch_add(1);
 }
 
 // The members go in reverse order; the engine, declared first, goes last and joins its stream thread first.
-QuillonAudioProcessor::~QuillonAudioProcessor() = default;
+// The last processor of the process waits (boundedly) for the editors' background jobs: the host may unload the
+// module as soon as it is gone, and a job still running its code would take the host down. The editors are gone
+// by now and have told their long jobs to stop at their next progress call.
+QuillonAudioProcessor::~QuillonAudioProcessor()
+{
+    if (livingProcessors.fetch_sub(1) == 1)
+        BackgroundJobRegistry::processWide().waitUntilIdle(BackgroundJobRegistry::exitWait);
+}
 
 bool QuillonAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -194,6 +209,9 @@ void QuillonAudioProcessor::setLoadedFileInfo(juce::String& axmlText, juce::Stri
 {
     std::swap(loadedAxmlText, axmlText);
     std::swap(loadedSummary, summary);
+    // Another file, or none: the old one must not go on playing under the new file's pages.
+    if (isStandalone)
+        engine.stopStreamThread();
     // The caller's strings now hold the old texts: release them here, on the message thread.
     axmlText = {};
     summary = {};

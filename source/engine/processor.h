@@ -87,7 +87,8 @@ class QuillonAudioProcessor : public juce::AudioProcessor, public juce::VST3Clie
     // Calls of the editor (message thread).
 
     /** Exchanges the axml text and the status-line summary of the loaded file with the stored ones (the
-        arguments receive the old values); two empty texts forget the file. */
+        arguments are emptied); two empty texts forget the file. In the standalone program the file the playback
+        engine had open is closed at once: the next file opens it again once analysed. */
     void setLoadedFileInfo(juce::String& axmlText, juce::String& summary);
 
     /** Opens a file in the playback engine and prepares it for the device's rate, block size and the engine's

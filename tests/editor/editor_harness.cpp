@@ -4,6 +4,15 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "support/made_processor.h"
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "editor/file_opening.h"
+#include "engine/background_job_registry.h"
+
 #include "support/virtual_display.h"
 #include "views/support/page_bench.h"
 
@@ -46,6 +55,12 @@ EditorWindow::~EditorWindow()
     runMessageLoopFor(std::chrono::milliseconds(5));
 }
 
+void EditorWindow::closeEditor()
+{
+    editorComponent.reset();
+    runMessageLoopFor(std::chrono::milliseconds(5));
+}
+
 void EditorWindow::resize(int width, int height)
 {
     editorComponent->setSize(width, height);
@@ -79,6 +94,64 @@ void EditorTest::TearDown()
     applyTheme(false);
     uiLanguage.store(0);
     juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
+}
+
+struct HeldParses::State
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::string> held;
+    std::map<std::string, int> arrived;
+};
+
+HeldParses::HeldParses() : state(std::make_shared<State>())
+{
+    setParseJobStartHook([weak = std::weak_ptr<State>(state)](const std::string& path) {
+        const std::shared_ptr<State> s = weak.lock();
+        if (s == nullptr)
+            return;
+        std::unique_lock lock(s->mutex);
+        ++s->arrived[path];
+        s->changed.notify_all();
+        s->changed.wait(lock, [&] { return s->held.count(path) == 0; });
+    });
+}
+
+HeldParses::~HeldParses()
+{
+    {
+        const std::lock_guard lock(state->mutex);
+        state->held.clear();
+        state->changed.notify_all();
+    }
+    setParseJobStartHook(nullptr);
+}
+
+void HeldParses::hold(const std::string& path)
+{
+    const std::lock_guard lock(state->mutex);
+    state->held.insert(path);
+}
+
+void HeldParses::release(const std::string& path)
+{
+    const std::lock_guard lock(state->mutex);
+    state->held.erase(path);
+    state->changed.notify_all();
+}
+
+int HeldParses::arrivals(const std::string& path) const
+{
+    const std::lock_guard lock(state->mutex);
+    const auto found = state->arrived.find(path);
+    return found == state->arrived.end() ? 0 : found->second;
+}
+
+bool runUntilJobsAreDone(std::chrono::milliseconds timeout)
+{
+    const bool done = runMessageLoopUntil([] { return BackgroundJobRegistry::processWide().running() == 0; }, timeout);
+    runMessageLoopFor(std::chrono::milliseconds(20));
+    return done;
 }
 
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page)

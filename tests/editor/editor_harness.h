@@ -48,6 +48,15 @@ struct EditorInspection
     static juce::TreeView& inspectorTree(Editor& e) { return e.inspectorTree; }
     static juce::TextEditor& inspectorDetails(Editor& e) { return e.inspectorDetails; }
     static juce::Image& logoImage(Editor& e) { return e.logoImage; }
+    static const QcReport& qcReport(Editor& e) { return e.qcReport; }
+    static const AdmTreeNode& admTree(Editor& e) { return e.admTree; }
+    static const SpatialAnalysis& spatialAnalysis(Editor& e) { return e.spatialAnalysis; }
+    static std::shared_ptr<const AudioAnalysis>& audioAnalysis(Editor& e) { return e.audioAnalysis; }
+    static const juce::String& loadedFileName(Editor& e) { return e.loadedFileName; }
+    static void loadFile(Editor& e, const juce::File& file) { e.loadFile(file); }
+    static void resetViews(Editor& e) { e.resetViews(); }
+    static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
+    static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }
 };
 
 namespace testing
@@ -73,6 +82,9 @@ class EditorWindow
     QuillonAudioProcessor& processor() { return *audioProcessor; }
     QuillonAudioProcessorEditor& editor() { return *editorComponent; }
 
+    /** Closes the editor as a host closes the plug-in window; the processor lives on. */
+    void closeEditor();
+
     /** Gives the editor a new size and lets the window settle. */
     void resize(int width, int height);
 
@@ -95,6 +107,28 @@ class EditorTest : public ::testing::Test
 
     TemporarySettings settings;
 };
+
+/** Holds back the parse jobs of chosen paths (through the parse jobs' start hook) until released; releases
+    everything when it goes. One at a time. */
+class HeldParses
+{
+  public:
+    HeldParses();
+    ~HeldParses();
+    /** The parse of this path waits from now on until `release`. */
+    void hold(const std::string& path);
+    void release(const std::string& path);
+    /** Parses of the path that have reached the hook so far. */
+    int arrivals(const std::string& path) const;
+
+  private:
+    struct State;
+    std::shared_ptr<State> state;
+};
+
+/** Runs the message loop until no background job of the process runs and the messages they posted have been
+    handled; false when jobs were still running at the time-out. */
+bool runUntilJobsAreDone(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 /** The tab index of a page, -1 when the tabs do not hold it. */
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page);

@@ -1,11 +1,19 @@
 #include "views/pages/welcome_view.h"
 
+#include <algorithm>
+
 #include "editor/app_font.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 
 namespace quillon
 {
+namespace
+{
+/** Height over width of the large logo. */
+constexpr float logoAspect = 0.92f;
+} // namespace
+
 WelcomeView::WelcomeView()
 {
     openButton.onClick = [this]
@@ -48,27 +56,141 @@ void WelcomeView::updateTexts()
     repaint();
 }
 
+int WelcomeView::rowAt(juce::Point<int> point) const
+{
+    for (int index = 0; index < rowBounds.size(); ++index)
+        if (rowBounds.getReference(index).contains(point))
+            return index;
+    return -1;
+}
+
+void WelcomeView::mouseUp(const juce::MouseEvent& event)
+{
+    if (event.mouseWasDraggedSinceMouseDown())
+        return;
+    const int row = rowAt(event.getPosition());
+    if (row >= 0 && row < recentFiles.size())
+    {
+        if (onRecentFile)
+            onRecentFile(recentFiles[row]);
+        return;
+    }
+    if (dropZone.contains(event.position) && onOpen)
+        onOpen();
+}
+
 void WelcomeView::resized()
 {
-    openButton.setBounds(getLocalBounds().withSizeKeepingCentre(220, 34));
+    const float H = static_cast<float>(std::max(getHeight() - 32, 0));
+    const float W = static_cast<float>(std::max(getWidth() - 48, 0));
+    const int n = recentFiles.size();
+    const float listHeight = n > 0 ? 28.0f * static_cast<float>(n) + 30.0f : 0.0f;
+
+    const float columnWidth = std::min(W, 560.0f);
+    const float logoWidth = std::min((H - 132.0f - listHeight - 40.0f) / logoAspect, std::min(columnWidth, 360.0f));
+    largeLogo = logoWidth >= 300.0f;
+    const float logoHeight = largeLogo ? logoWidth * logoAspect : 34.0f;
+
+    const float contentHeight = std::min(H, logoHeight + 24.0f + 132.0f + (listHeight > 0.0f ? listHeight + 16.0f : 0.0f));
+    const float x = W / 2.0f + 24.0f - columnWidth / 2.0f;
+    const float top = H / 2.0f + 16.0f - contentHeight / 2.0f;
+
+    const float logoBand = std::min(contentHeight, logoHeight);
+    float rest = contentHeight - logoBand;
+    logoArea = {x, top, columnWidth, logoBand};
+    if (largeLogo)
+        logoArea = {x + (columnWidth - logoWidth) / 2.0f, top + (logoBand - logoHeight) / 2.0f, logoWidth, logoHeight};
+
+    const float gap1 = std::min(rest, 24.0f);
+    rest -= gap1;
+    const float dropHeight = std::min(rest, 132.0f);
+    rest -= dropHeight;
+    dropZone = {x, top + logoBand + gap1, columnWidth, dropHeight};
+
+    const juce::Rectangle<int> zone = dropZone.toNearestInt();
+    const int band = std::min(zone.getHeight(), 54);
+    openButton.setBounds(zone.getX() + (zone.getWidth() - 220) / 2, zone.getY() + zone.getHeight() - band + (band - 32) / 2,
+                         220, 32);
+
+    rowBounds.clear();
+    recentHeader = {};
+    if (n == 0)
+        return;
+
+    const float gap2 = std::min(rest, 16.0f);
+    rest -= gap2;
+    const float headerHeight = std::min(rest, 26.0f);
+    rest -= headerHeight;
+    recentHeader = juce::Rectangle<float>(x, dropZone.getBottom() + gap2, columnWidth, headerHeight).toNearestInt();
+    float y = dropZone.getBottom() + gap2 + headerHeight;
+    for (int index = 0; index < n; ++index)
+    {
+        const float rowHeight = std::min(rest, 28.0f);
+        rest -= rowHeight;
+        rowBounds.add(juce::Rectangle<float>(x, y, columnWidth, rowHeight).toNearestInt());
+        y += rowHeight;
+    }
 }
 
 void WelcomeView::paint(juce::Graphics& g)
 {
-    g.fillAll(ThemeColours::control);
-    const juce::Rectangle<float> zone = getLocalBounds().toFloat().reduced(24.0f);
-    g.setColour(dragOver ? ThemeColours::accent : ThemeColours::outline);
-    const float dashes[] = {6.0f, 4.0f};
+    g.fillAll(ThemeColours::background);
+
+    g.setColour(dragOver ? ThemeColours::accent.withAlpha(static_cast<juce::uint8>(0x1a)) : ThemeColours::panel);
+    g.fillRoundedRectangle(dropZone, 8.0f);
     juce::Path outline;
-    outline.addRoundedRectangle(zone, 8.0f);
+    outline.addRoundedRectangle(dropZone.getX() + 0.5f, dropZone.getY() + 0.5f, std::max(dropZone.getWidth() - 1.0f, 0.0f),
+                                std::max(dropZone.getHeight() - 1.0f, 0.0f), 8.0f);
+    const float dashes[] = {6.0f, 5.0f};
     juce::Path dashed;
-    juce::PathStrokeType(1.5f).createDashedStroke(dashed, outline, dashes, 2);
+    juce::PathStrokeType(1.4f).createDashedStroke(dashed, outline, dashes, 2);
+    g.setColour(dragOver ? ThemeColours::accent : ThemeColours::outline.brighter(0.25f));
     g.fillPath(dashed);
 
-    g.setColour(ThemeColours::text);
-    g.setFont(appFont(16.0f, juce::Font::bold));
-    g.drawText(localisedText("Drop a BW64 / ADM WAV file here", "Déposer un fichier WAV BW64 / ADM ici"),
-               zone.toNearestInt().withTrimmedBottom(juce::roundToInt(zone.getHeight() / 2.0f) + 30),
-               juce::Justification::centredBottom, true);
+    const float tx = dropZone.getX() + 16.0f;
+    const float ty = dropZone.getY() + 14.0f;
+    const float tw = std::max(dropZone.getWidth() - 32.0f, 0.0f);
+    const float th = std::max(std::max(dropZone.getHeight() - 28.0f, 0.0f) - 54.0f, 0.0f);
+    const float h1 = 0.55f * th;
+    g.setColour(dragOver ? ThemeColours::accent : ThemeColours::text);
+    g.setFont(appFont(17.0f, juce::Font::bold));
+    g.drawText(dragOver ? localisedText("Drop to open", "Déposez pour ouvrir")
+                        : localisedText("Drag an ADM file here", "Glissez un fichier ADM ici"),
+               juce::Rectangle<float>(tx, ty, tw, h1), juce::Justification::centredBottom, true);
+    g.setColour(ThemeColours::textDim);
+    g.setFont(appFont(13.0f));
+    g.drawText(localisedText("BW64 / ADM WAV, or an MP4 to read its container",
+                             "WAV BW64 / ADM, ou un MP4 pour lire son conteneur"),
+               juce::Rectangle<float>(tx, ty + h1, tw, th - h1), juce::Justification::centredTop, true);
+
+    if (recentHeader.getWidth() <= 0 || recentHeader.getHeight() <= 0)
+        return;
+    g.setColour(ThemeColours::textDim);
+    g.setFont(appFont(11.0f, juce::Font::bold, 0.12f));
+    g.drawText(localisedText("Recent files", "Fichiers récents").toUpperCase(), recentHeader,
+               juce::Justification::centredLeft, false);
+    for (int index = 0; index < std::min(recentFiles.size(), rowBounds.size()); ++index)
+    {
+        const juce::Rectangle<int> row = rowBounds.getReference(index);
+        const juce::File& file = recentFiles.getReference(index);
+        const int pad = std::min(row.getWidth(), 8);
+        const int textX = row.getX() + pad;
+        int available = row.getWidth() - pad;
+        const juce::Font nameFont = appFont(13.5f, juce::Font::bold);
+        int nameWidth = std::min(juce::roundToInt(nameFont.getStringWidthFloat(file.getFileName())) + 4,
+                                 (2 * available) / 3);
+        nameWidth = std::min(nameWidth, available);
+        available -= nameWidth;
+        g.setColour(ThemeColours::text);
+        g.setFont(nameFont);
+        g.drawText(file.getFileName(), textX, row.getY(), nameWidth, row.getHeight(), juce::Justification::centredLeft,
+                   true);
+        const int gap = std::min(available, 12);
+        available -= gap;
+        g.setColour(ThemeColours::textFaint);
+        g.setFont(appFont(12.0f));
+        g.drawText(file.getParentDirectory().getFullPathName(), textX + nameWidth + gap, row.getY(),
+                   std::max(available - 8, 0), row.getHeight(), juce::Justification::centredLeft, true);
+    }
 }
 } // namespace quillon

@@ -519,4 +519,37 @@ TEST(QuillonAudioProcessor, KeepsTheLoadedFileForTheNextEditorButNothingInTheHos
     EXPECT_TRUE(processor->loadedAxmlText.isEmpty());
     EXPECT_TRUE(processor->loadedSummary.isEmpty());
 }
+
+TEST(QuillonAudioProcessor, StandaloneClosesThePlayedFileWhenItTakesAnotherOrForgetsIt)
+{
+    const std::string path = fixturePath("adm-wav/ear/test_bwf.wav").string();
+    QUILLON_REQUIRE_FIXTURE(path);
+    const AnalysedFile file = analyseFile(path);
+    ASSERT_TRUE(file.analysis.ok);
+    const auto analysis = std::make_shared<AudioAnalysis>(file.analysis);
+
+    struct Case
+    {
+        const char* what;
+        juce::String axml, summary;
+    };
+    const Case cases[] = {{"another file", "<ebuCoreMain/>", "other.wav"}, {"no file", {}, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto processor = makeStandalone();
+        processor->prepareToPlay(48000.0, 256);
+        std::string error;
+        ASSERT_TRUE(processor->loadPlaybackFile(path, analysis, file.spatial, error)) << error;
+        processor->engine.play();
+        ASSERT_TRUE(processor->engine.isFileLoaded());
+
+        juce::String axml = c.axml, summary = c.summary;
+        processor->setLoadedFileInfo(axml, summary);
+        EXPECT_FALSE(processor->engine.isFileLoaded());
+        EXPECT_FALSE(processor->engine.isPlaying());
+        EXPECT_EQ(processor->loadedAxmlText, c.axml);
+        EXPECT_EQ(processor->loadedSummary, c.summary);
+    }
+}
 } // namespace quillon
