@@ -15,7 +15,6 @@
 #include "editor_harness.h"
 #include "engine/background_job_registry.h"
 #include "support/fixtures.h"
-#include "support/temporary_settings.h"
 
 namespace quillon
 {
@@ -104,19 +103,7 @@ TEST(RenderAcceptance, FlagAnalysisAndInTheStandaloneProgramTheHrtfSet)
     }
 }
 
-class BackgroundJobTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        testing::initialiseGui();
-        applyTheme(false);
-        setSetting("language", "en");
-    }
-    void TearDown() override { uiLanguage.store(0); }
-
-    testing::TemporarySettings settings;
-};
+using BackgroundJobTest = testing::EditorTest;
 
 TEST_F(BackgroundJobTest, JobRunsOnItsOwnThreadIsCountedAndHandsBackOnTheMessageThread)
 {

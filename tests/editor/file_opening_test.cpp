@@ -19,7 +19,6 @@
 #include "support/bw64_writer.h"
 #include "support/fixtures.h"
 #include "support/temporary_folder.h"
-#include "support/temporary_settings.h"
 
 namespace quillon
 {
@@ -48,27 +47,13 @@ const juce::String earQcFrench = juce::String::fromUTF8(
 const juce::String diffPlaceholder =
     "Load a reference ADM file, then \"Compare with...\" > \"Another ADM file\" to diff.";
 
-class FileOpeningTest : public ::testing::Test
+class FileOpeningTest : public testing::EditorTest
 {
   protected:
-    void SetUp() override
-    {
-        testing::initialiseGui();
-        applyTheme(false);
-        setSetting("language", "en");
-    }
-    void TearDown() override
-    {
-        applyTheme(false);
-        uiLanguage.store(0);
-    }
-
     static bool waitForStatus(QuillonAudioProcessorEditor& editor, const juce::String& text)
     {
         return testing::runMessageLoopUntil([&] { return Inspect::statusLabel(editor).getText() == text; }, 10000ms);
     }
-
-    testing::TemporarySettings settings;
 };
 
 /** The Inspector's rows as the user clicks them: the tab shown, the tree laid out. */
@@ -86,8 +71,15 @@ void clickInspectorRow(QuillonAudioProcessorEditor& editor, int row)
     ASSERT_NE(content, nullptr);
     // The item's position spans its open sub-items too: its own row is the top of it.
     const juce::Rectangle<int> position = item->getItemPosition(false);
-    testing::PointerDriver(*content).click(
-        juce::Point<int>(position.getX() + 10, position.getY() + item->getItemHeight() / 2).toFloat());
+    // The rows' own components let the clicks through to the tree's content, as the framework's hit test does.
+    const juce::Point<float> at(static_cast<float>(position.getX() + 10),
+                                static_cast<float>(position.getY() + item->getItemHeight() / 2));
+    const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Time now = juce::Time::getCurrentTime();
+    content->mouseDown(juce::MouseEvent(source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f,
+                                        0.0f, content, content, now, at, now, 1, false));
+    content->mouseUp(juce::MouseEvent(source, at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, content,
+                                      content, now, at, now, 1, false));
     EXPECT_TRUE(item->isSelected());
 }
 
