@@ -101,6 +101,7 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
     for (const TrailGlitchRun& run : figure.glitchRuns)
     {
         juce::Path polyline;
+        bool started = false; // a path holding only its start point still counts as empty
         for (std::size_t i = run.first; i <= run.last; ++i)
         {
             if (!finitePosition(keys[i]))
@@ -108,10 +109,11 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
             const juce::Point<float> p = project(keys[i]);
             if (!finitePoint(p))
                 continue;
-            if (polyline.isEmpty())
-                polyline.startNewSubPath(p);
-            else
+            if (started)
                 polyline.lineTo(p);
+            else
+                polyline.startNewSubPath(p);
+            started = true;
         }
         if (polyline.isEmpty())
             continue;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/theme.h"
+
 using namespace quillon;
 
 namespace
@@ -182,4 +184,43 @@ TEST(TrailFigure, PositionsThatAreNotFiniteAreNeverJoined)
         return juce::Point<float>{32.0f + 30.0f * k.x, 32.0f - 30.0f * k.y};
     });
     EXPECT_GT(projected, 0);
+}
+
+TEST(TrailFigure, GlitchRunsAreDrawnAsRedDashesThroughTheirKeyframes)
+{
+    applyTheme(false);
+    // A spike out to x = 0.8 at 8 s, between keyframes on the centre line.
+    ObjectTrack track = evenTrack(11, 0.0, 10.0);
+    for (ObjectKeyframe& k : track.keyframes)
+        k.x = 0.0f;
+    track.keyframes[8].x = 0.8f;
+    track.keyframes[8].glitch = true;
+    TrailFigure figure = trailFigure(track, 10.0, 4.0);
+    figure.segments.clear(); // only the run
+    ASSERT_EQ(figure.glitchRuns.size(), 1u);
+
+    juce::Image image(juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g(image);
+        drawTrailFigure(g, track, figure, juce::Colours::white, [](const ObjectKeyframe& k) {
+            return juce::Point<float>{10.0f + 180.0f * k.x, 10.0f + 8.0f * float(k.time - 6.0)};
+        });
+    }
+    // Along the way out (from (10, 18) to (154, 26)) some dashes are painted, in red; nothing far from it.
+    int painted = 0;
+    for (int x = 14; x < 150; ++x)
+    {
+        const int y = int(std::lround(18.0 + 8.0 * (x - 10) / 144.0));
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.getPixelAt(x, y + dy).getAlpha() > 0)
+            {
+                ++painted;
+                const juce::Colour pixel = image.getPixelAt(x, y + dy);
+                EXPECT_GT(int(pixel.getRed()), int(pixel.getGreen()) + 60) << x; // red, not the white trail colour
+                break;
+            }
+    }
+    EXPECT_GT(painted, 40);
+    EXPECT_LT(painted, 120); // dashed, not solid
+    EXPECT_EQ(image.getPixelAt(100, 80).getAlpha(), 0);
 }

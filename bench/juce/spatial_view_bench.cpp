@@ -1,0 +1,168 @@
+// The spatial page's paint on a busy programme: 118 moving objects (20 keyframes a second, half of them with a
+// size, some position spikes) over a 7.1.4 bed, at 1600 x 1000, one object hovered and one focused. Reports the
+// median and the 95th percentile of one paint, and of the density map alone.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "views/programme/spatial_view.h"
+
+namespace quillon
+{
+/** The page's focus box and hover, which the benchmark sets as a user would. */
+struct SpatialViewInspection
+{
+    static void focus(SpatialView& v, int objectIndex)
+    {
+        v.focusBox.setSelectedId(objectIndex + 2, juce::sendNotificationSync);
+    }
+    static int hoverObject(const SpatialView& v) { return v.hoverObject; }
+};
+} // namespace quillon
+
+using namespace quillon;
+
+namespace
+{
+constexpr int objectCount = 118;
+constexpr double seconds = 60.0;
+constexpr double rate = 20.0;
+constexpr double paintTime = 30.0;
+
+SpatialAnalysis busyProgramme()
+{
+    SpatialAnalysis a;
+    const struct
+    {
+        const char* label;
+        float x, y, z;
+    } bed[] = {{"L", -0.5f, 1.0f, 0.0f},   {"R", 0.5f, 1.0f, 0.0f},    {"C", 0.0f, 1.0f, 0.0f},
+               {"Lss", -1.0f, 0.0f, 0.0f}, {"Rss", 1.0f, 0.0f, 0.0f},  {"Lrs", -1.0f, -1.0f, 0.0f},
+               {"Rrs", 1.0f, -1.0f, 0.0f}, {"Ltf", -1.0f, 1.0f, 1.0f}, {"Rtf", 1.0f, 1.0f, 1.0f},
+               {"Ltb", -1.0f, -1.0f, 1.0f}, {"Rtb", 1.0f, -1.0f, 1.0f}};
+    for (const auto& s : bed)
+    {
+        SpeakerPosition sp;
+        sp.label = s.label;
+        sp.x = s.x;
+        sp.y = s.y;
+        sp.z = s.z;
+        a.speakers.push_back(sp);
+    }
+    a.lfeCount = 1;
+
+    const int keyframes = int(seconds * rate) + 1;
+    for (int o = 0; o < objectCount; ++o)
+    {
+        ObjectTrack track;
+        track.id = "AO_" + std::to_string(1001 + o);
+        track.name = "Object " + std::to_string(o + 1) + " with a long descriptive name";
+        track.keyframes.reserve(std::size_t(keyframes));
+        const double speed = 0.05 + 0.01 * (o % 17);
+        const float radius = 0.3f + 0.6f * float(o % 7) / 6.0f;
+        for (int k = 0; k < keyframes; ++k)
+        {
+            ObjectKeyframe key;
+            key.time = k / rate;
+            const double angle = speed * key.time * 6.283185307179586 + o;
+            key.x = radius * float(std::sin(angle));
+            key.y = radius * float(std::cos(angle));
+            key.z = float(o % 3) * 0.5f - 0.25f;
+            key.interpolationLength = 1.0 / rate;
+            if (o % 2 == 0)
+                key.extentX = key.extentY = key.extentZ = key.width = key.height = key.depth = 0.05f + 0.01f * (o % 5);
+            // A two-keyframe spike every 7 s in every fifth object.
+            if (o % 5 == 0 && k % 140 >= 70 && k % 140 < 72)
+            {
+                key.glitch = true;
+                key.x = -key.x;
+            }
+            track.keyframes.push_back(key);
+        }
+        a.objects.push_back(std::move(track));
+    }
+    return a;
+}
+
+struct Page
+{
+    Page()
+    {
+        view.hideTimeControls();
+        view.setSize(1600, 1000);
+        view.setSpatialAnalysis(busyProgramme());
+        view.setProgrammeDuration(seconds);
+        view.setTime(paintTime);
+        SpatialViewInspection::focus(view, 3);
+        // Hover the first object whose marker is not covered by another.
+        for (const SpatialView::ObjectState& s : view.activeObjectsAt())
+        {
+            const juce::Point<float> p = view.topViewPoint(s.state.x, s.state.y);
+            if (view.objectAt(p) != s.objectIndex)
+                continue;
+            const juce::MouseEvent move(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), p,
+                                        juce::Time::getCurrentTime(), 0, false);
+            view.mouseMove(move);
+            break;
+        }
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    SpatialView view;
+};
+
+Page& page()
+{
+    static Page* p = new Page();
+    return *p;
+}
+
+void report(benchmark::State& state, std::vector<double>& ms)
+{
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty())
+        return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, std::size_t(std::ceil(0.95 * double(ms.size()))) - 1)];
+}
+
+void BM_SpatialPaint(benchmark::State& state)
+{
+    Page& p = page();
+    if (SpatialViewInspection::hoverObject(p.view) < 0)
+        state.SkipWithError("no object hovered");
+    juce::Image image(juce::Image::ARGB, 1600, 1000, true, juce::SoftwareImageType());
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        const auto start = std::chrono::steady_clock::now();
+        p.view.paint(g);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_SpatialPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SpatialDensityMap(benchmark::State& state)
+{
+    Page& p = page();
+    const std::vector<SpatialView::ObjectState> states = p.view.activeObjectsAt();
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        juce::Image image = p.view.densityMap(states);
+        benchmark::DoNotOptimize(image);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_SpatialDensityMap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+} // namespace

@@ -1,0 +1,408 @@
+// The two plots of the spatial page: the top view with its density map, collision and focus lines, labels and
+// chips, and the side view; both with trails, size halos and markers.
+
+#include "views/programme/spatial_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/app_font.h"
+#include "editor/theme.h"
+#include "editor/ui_language.h"
+#include "views/programme/drawing_helpers.h"
+#include "views/programme/object_trail.h"
+#include "views/programme/spatial_density.h"
+#include "views/programme/spatial_drawing_helpers.h"
+
+namespace quillon
+{
+namespace
+{
+constexpr double trailWindowSeconds = 4.0;
+constexpr float sizeFloor = 0.005f;
+
+bool finitePosition(const ObjectKeyframe& k)
+{
+    return std::isfinite(k.x) && std::isfinite(k.y) && std::isfinite(k.z);
+}
+
+float largestExtent(const ObjectKeyframe& k)
+{
+    return std::max({k.extentX, k.extentY, k.extentZ});
+}
+
+/** A size halo is drawn only for a size the view can draw. */
+bool hasDrawableSize(const ObjectKeyframe& k)
+{
+    return std::isfinite(k.extentX) && std::isfinite(k.extentY) && std::isfinite(k.extentZ) &&
+           largestExtent(k) >= sizeFloor;
+}
+
+/** The extent as a radius: a size that is not finite or negative counts as none. */
+float usableExtent(const ObjectKeyframe& k)
+{
+    const float e = largestExtent(k);
+    return std::isfinite(e) && e > 0.0f ? e : 0.0f;
+}
+
+void paintPlotBackground(juce::Graphics& g, juce::Rectangle<float> area, float brighten)
+{
+    g.setGradientFill(juce::ColourGradient(ThemeColours::panelAlt.brighter(brighten), area.getCentre(),
+                                           ThemeColours::panel, area.getBottomRight(), true));
+    g.fillRoundedRectangle(area, 4.0f);
+}
+
+void paintFrame(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    juce::Path frame;
+    frame.addRoundedRectangle(area, 4.0f);
+    drawGlowPath(g, frame, ThemeColours::accent, 1.0f, 0.55f);
+}
+
+juce::Font captionFont()
+{
+    return appFont(10.5f, juce::Font::bold, 0.12f);
+}
+
+juce::Font defaultSans(float height, int style)
+{
+    return juce::Font(juce::Font::getDefaultSansSerifFontName(), height, style);
+}
+
+std::vector<SpatialView::ObjectState> sortedBy(std::vector<SpatialView::ObjectState> states,
+                                               bool (*before)(const SpatialView::ObjectState&,
+                                                              const SpatialView::ObjectState&))
+{
+    std::stable_sort(states.begin(), states.end(), before);
+    return states;
+}
+} // namespace
+
+juce::String SpatialView::elideText(const juce::String& text, int maxCharacters)
+{
+    if (text.length() <= maxCharacters)
+        return text;
+    return text.substring(0, std::max(maxCharacters - 1, 0)) + "...";
+}
+
+juce::Rectangle<float> SpatialView::speakerLabelBounds(juce::Point<float> p, float x, float y, float width)
+{
+    if (y >= 0.99f)
+        return {p.x - width / 2.0f, p.y - 25.0f, width, 14.0f};
+    if (y <= -0.99f)
+        return {p.x - width / 2.0f, p.y + 11.0f, width, 14.0f};
+    if (x <= -0.99f)
+        return {p.x - 13.0f - width, p.y - 7.0f, width, 14.0f};
+    if (x >= 0.99f)
+        return {p.x + 13.0f, p.y - 7.0f, width, 14.0f};
+    return {p.x - width / 2.0f, p.y + 11.0f, width, 14.0f};
+}
+
+bool SpatialView::intersectsPlacedLabel(const std::vector<juce::Rectangle<float>>& placed,
+                                        juce::Rectangle<float> bounds)
+{
+    if (!(bounds.getWidth() > 0.0f) || !(bounds.getHeight() > 0.0f))
+        return false;
+    return std::any_of(placed.begin(), placed.end(), [&](const juce::Rectangle<float>& r) {
+        const juce::Rectangle<float> overlap = r.getIntersection(bounds);
+        return overlap.getWidth() > 0.0f && overlap.getHeight() > 0.0f;
+    });
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> SpatialView::collisionPairs(const std::vector<ObjectState>& states,
+                                                                             float threshold)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < states.size(); ++i)
+    {
+        const ObjectKeyframe& a = states[i].state;
+        if (!states[i].active || !finitePosition(a))
+            continue;
+        const float ea = usableExtent(a);
+        for (std::size_t j = i + 1; j < states.size(); ++j)
+        {
+            const ObjectKeyframe& b = states[j].state;
+            if (!states[j].active || !finitePosition(b))
+                continue;
+            const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+            if (std::sqrt(dx * dx + dy * dy + dz * dz) - ea - usableExtent(b) < threshold)
+                pairs.emplace_back(i, j);
+        }
+    }
+    return pairs;
+}
+
+juce::Image SpatialView::densityMap(const std::vector<ObjectState>& states) const
+{
+    std::vector<juce::Point<float>> positions;
+    positions.reserve(states.size());
+    for (const ObjectState& s : states)
+        if (s.active)
+            positions.emplace_back(s.state.x, s.state.y);
+    return densityImage(densityCells(positions, collisionThreshold));
+}
+
+void SpatialView::drawTrails(juce::Graphics& g, const ObjectTrack& track, double now, double window,
+                             juce::Colour colour, Projection projection) const
+{
+    const TrailFigure figure = trailFigure(track, now, window);
+    if (figure.segments.empty() && figure.glitchRuns.empty())
+        return;
+    if (projection == Projection::top)
+        drawTrailFigure(g, track, figure, colour, [this](const ObjectKeyframe& k) { return topViewPoint(k.x, k.y); });
+    else
+        drawTrailFigure(g, track, figure, colour, [this](const ObjectKeyframe& k) { return sideViewPoint(k.y, k.z); });
+}
+
+void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
+                               const std::vector<ObjectState>& states) const
+{
+    const float l = area.getX(), t = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto px = [&](float x) { return l + (x + 1.0f) / 2.0f * w; };
+    const auto py = [&](float y) { return t + (1.0f - y) / 2.0f * h; };
+
+    paintPlotBackground(g, area, 0.15f);
+
+    for (int i = -3; i <= 3; ++i)
+    {
+        const float v = float(i) / 4.0f;
+        const bool centre = i == 0, odd = (i % 2) != 0;
+        g.setColour(centre ? ThemeColours::track.brighter(0.15f) : odd ? ThemeColours::card : ThemeColours::track);
+        const float thickness = centre ? 1.0f : 0.6f;
+        g.drawLine(px(v), t, px(v), t + h, thickness);
+        g.drawLine(l, py(v), l + w, py(v), thickness);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState clip(g);
+        g.reduceClipRegion(area.getSmallestIntegerContainer());
+        g.setOpacity(1.0f);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(densityMap(states), area, juce::RectanglePlacement::stretchToFit);
+    }
+
+    paintFrame(g, area);
+    drawGlowLine(g, {l + 0.3f * w, t, l + 0.7f * w, t}, ThemeColours::accent, 3.0f, 1.0f);
+
+    g.setFont(captionFont());
+    g.setColour(ThemeColours::textDim);
+    g.drawText(localisedText("FRONT", "AVANT"), juce::Rectangle<float>(l, t + 8.0f, w, 14.0f),
+               juce::Justification::centred, true);
+    g.drawText(localisedText("BACK", "ARRIÈRE"), juce::Rectangle<float>(l, t + h - 22.0f, w, 14.0f),
+               juce::Justification::centred, true);
+    g.drawText("L", juce::Rectangle<float>(l + 18.0f, t, 14.0f, h), juce::Justification::centredLeft, true);
+    g.drawText("R", juce::Rectangle<float>(l + w - 32.0f, t, 14.0f, h), juce::Justification::centredRight, true);
+    g.setColour(ThemeColours::accent);
+    g.drawText(localisedText("TOP VIEW", "VUE DE DESSUS"), juce::Rectangle<float>(l, t - 44.0f, w, 14.0f),
+               juce::Justification::centredLeft, true);
+
+    {
+        const juce::PathStrokeType ringStroke(0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        const float dashes[] = {2.0f, 5.0f};
+        const std::pair<float, float> rings[] = {{0.5f, 0.16f}, {1.0f, 0.1f}};
+        for (const auto& [scale, alpha] : rings)
+        {
+            juce::Path ring, dashed;
+            ring.addEllipse(juce::Rectangle<float>(w * scale, h * scale).withCentre(area.getCentre()));
+            ringStroke.createDashedStroke(dashed, ring, dashes, 2);
+            g.setColour(withAlphaFactor(ThemeColours::accent, alpha));
+            g.fillPath(dashed);
+        }
+    }
+
+    g.setColour(withAlphaFactor(ThemeColours::accent, 0.45f));
+    for (int k = -4; k <= 4; ++k)
+    {
+        const float v = float(k) / 4.0f;
+        const float tick = (k % 2) == 0 ? 6.0f : 3.5f;
+        g.drawLine(px(v), t, px(v), t + tick, 1.0f);
+        g.drawLine(px(v), t + h, px(v), t + h - tick, 1.0f);
+        g.drawLine(l, py(v), l + tick, py(v), 1.0f);
+        g.drawLine(l + w, py(v), l + w - tick, py(v), 1.0f);
+    }
+
+    drawListenerMarker(g, area.getCentre(), std::max(0.015f * w, 5.0f));
+
+    for (const auto& [i, j] : collisionPairs(states, collisionThreshold))
+        drawGlowLine(g, {px(states[i].state.x), py(states[i].state.y), px(states[j].state.x), py(states[j].state.y)},
+                     ThemeColours::pink, 1.6f, 1.0f);
+
+    if (focusIndex >= 0 && std::size_t(focusIndex) < analysis.objects.size())
+    {
+        ObjectKeyframe focused;
+        if (analysis.objects[std::size_t(focusIndex)].stateAt(currentTime, focused) && finitePosition(focused))
+        {
+            g.setColour(withAlphaFactor(ThemeColours::violet, 0.4f));
+            for (const ObjectState& s : states)
+                if (s.active && s.objectIndex != focusIndex && finitePosition(s.state))
+                    g.drawLine(px(focused.x), py(focused.y), px(s.state.x), py(s.state.y), 0.8f);
+        }
+    }
+
+    for (const ObjectState& s : states)
+        if (s.active && isFocused(s.objectIndex))
+            drawTrails(g, analysis.objects[std::size_t(s.objectIndex)], currentTime, trailWindowSeconds,
+                       objectColourForIndex(s.objectIndex), Projection::top);
+
+    const std::vector<ObjectState> lowestFirst =
+        sortedBy(states, [](const ObjectState& a, const ObjectState& b) { return a.state.z < b.state.z; });
+    for (const ObjectState& s : lowestFirst)
+    {
+        if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
+            continue;
+        juce::Path halo;
+        halo.addEllipse(juce::Rectangle<float>(s.state.extentX * w, s.state.extentY * h)
+                            .withCentre({px(s.state.x), py(s.state.y)}));
+        drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
+    }
+    for (const ObjectState& s : lowestFirst)
+    {
+        if (!finitePosition(s.state))
+            continue;
+        const juce::Point<float> p{px(s.state.x), py(s.state.y)};
+        // 3 px at the floor to 7 px at the top; a height outside the cube keeps the nearest of the two.
+        const float r = 2.0f * std::clamp(s.state.z, -1.0f, 1.0f) + 5.0f;
+        const juce::Colour colour = objectColourForIndex(s.objectIndex);
+        if (s.active)
+            drawHaloMarker(g, p, r, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);
+        else
+        {
+            g.setColour(colour.withAlpha(juce::uint8(0x8C)));
+            g.drawEllipse(p.x - r, p.y - r, 2.0f * r, 2.0f * r, 1.4f);
+        }
+    }
+
+    for (const SpeakerPosition& sp : analysis.speakers)
+        if (std::isfinite(sp.x) && std::isfinite(sp.y))
+            drawBedSpeakerMarker(g, {px(sp.x), py(sp.y)}, 15.0f);
+
+    std::vector<juce::Rectangle<float>> placed;
+    const juce::Font labelFont = defaultSans(11.0f, juce::Font::bold);
+    g.setFont(labelFont);
+    g.setColour(ThemeColours::orange);
+    for (const SpeakerPosition& sp : analysis.speakers)
+    {
+        if (!std::isfinite(sp.x) || !std::isfinite(sp.y))
+            continue;
+        const juce::String text = elideText(toJuceString(sp.label), 8);
+        const juce::Rectangle<float> bounds =
+            speakerLabelBounds({px(sp.x), py(sp.y)}, sp.x, sp.y, labelFont.getStringWidthFloat(text) + 6.0f);
+        if (intersectsPlacedLabel(placed, bounds))
+            continue;
+        placed.push_back(bounds);
+        g.drawText(text, bounds, juce::Justification::centred, false);
+    }
+
+    const juce::Font chipFont = defaultSans(11.5f, juce::Font::plain);
+    for (const ObjectState& s : states)
+    {
+        if (!isFocused(s.objectIndex) || !finitePosition(s.state))
+            continue;
+        const juce::String text = elideText(toJuceString(analysis.objects[std::size_t(s.objectIndex)].name), 22);
+        const juce::Rectangle<float> bounds(px(s.state.x) + 10.0f, py(s.state.y) - 8.0f,
+                                            chipFont.getStringWidthFloat(text) + 18.0f, 16.0f);
+        if (intersectsPlacedLabel(placed, bounds))
+            continue;
+        placed.push_back(bounds);
+        drawObjectChip(g, bounds, chipFont, text, objectColourForIndex(s.objectIndex));
+    }
+}
+
+void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
+                                const std::vector<ObjectState>& states) const
+{
+    const float l = area.getX(), t = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto px = [&](float y) { return l + (1.0f - y) / 2.0f * w; };
+    const auto py = [&](float z) { return t + (1.0f - z) / 2.0f * h; };
+
+    paintPlotBackground(g, area, 0.1f);
+
+    for (int i = -3; i <= 3; ++i)
+    {
+        const float v = float(i) / 4.0f;
+        g.setColour((i % 2) != 0 ? ThemeColours::card : ThemeColours::track);
+        g.drawLine(px(v), t, px(v), t + h, 0.6f);
+        g.drawLine(l, py(v), l + w, py(v), 0.6f);
+    }
+
+    {
+        struct Layer
+        {
+            float z;
+            const char* english;
+            const char* french;
+            float alpha;
+        };
+        const Layer layers[] = {{1.0f, "Top", "Haut", 0.18f}, {0.0f, "Ear", "Oreilles", 0.35f},
+                                {-1.0f, "Floor", "Sol", 0.18f}};
+        g.setFont(defaultSans(10.5f, juce::Font::plain));
+        for (const Layer& layer : layers)
+        {
+            const float y = py(layer.z);
+            g.setColour(withAlphaFactor(ThemeColours::accent, layer.alpha));
+            g.drawLine(l, y, l + w, y, 1.0f);
+            g.setColour(ThemeColours::textDim);
+            g.drawText(localisedText(layer.english, layer.french),
+                       juce::Rectangle<float>(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f),
+                       juce::Justification::centredLeft, false);
+        }
+    }
+
+    paintFrame(g, area);
+    drawGlowLine(g, {l, t + 0.35f * h, l, t + 0.65f * h}, ThemeColours::accent, 3.0f, 1.0f);
+
+    g.setFont(captionFont());
+    g.setColour(ThemeColours::violet);
+    g.drawText(localisedText("SIDE VIEW - HEIGHT", "VUE DE CÔTÉ - HAUTEUR"),
+               juce::Rectangle<float>(l, t - 44.0f, w, 14.0f), juce::Justification::centredLeft, true);
+    g.setColour(ThemeColours::textDim);
+    g.drawText(localisedText("FRONT", "AVANT"), juce::Rectangle<float>(l + 2.0f, t + h + 6.0f, w, 14.0f),
+               juce::Justification::centredLeft, true);
+    g.drawText(localisedText("BACK", "ARRIÈRE"), juce::Rectangle<float>(l - 2.0f, t + h + 6.0f, w, 14.0f),
+               juce::Justification::centredRight, true);
+
+    drawHaloMarker(g, area.getCentre(), 5.0f, ThemeColours::text, 0.85f);
+
+    for (const SpeakerPosition& sp : analysis.speakers)
+        if (std::isfinite(sp.y) && std::isfinite(sp.z))
+            drawBedSpeakerMarker(g, {px(sp.y), py(sp.z)}, 11.0f);
+
+    for (const ObjectState& s : states)
+        if (s.active && isFocused(s.objectIndex))
+            drawTrails(g, analysis.objects[std::size_t(s.objectIndex)], currentTime, trailWindowSeconds,
+                       objectColourForIndex(s.objectIndex), Projection::side);
+
+    const std::vector<ObjectState> farthestFirst =
+        sortedBy(states, [](const ObjectState& a, const ObjectState& b) { return a.state.x > b.state.x; });
+    for (const ObjectState& s : farthestFirst)
+    {
+        if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
+            continue;
+        juce::Path halo;
+        halo.addEllipse(juce::Rectangle<float>(s.state.extentY * w, s.state.extentZ * h)
+                            .withCentre({px(s.state.y), py(s.state.z)}));
+        drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
+    }
+    for (const ObjectState& s : farthestFirst)
+    {
+        if (!finitePosition(s.state))
+            continue;
+        const juce::Point<float> p{px(s.state.y), py(s.state.z)};
+        const juce::Colour colour = objectColourForIndex(s.objectIndex);
+        if (s.active)
+            drawHaloMarker(g, p, 4.5f, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);
+        else
+        {
+            g.setColour(colour.withAlpha(juce::uint8(0x8C)));
+            g.drawEllipse(p.x - 4.5f, p.y - 4.5f, 9.0f, 9.0f, 1.3f);
+        }
+    }
+
+    for (const ObjectState& s : states)
+        if (s.objectIndex == hoverObject && finitePosition(s.state))
+        {
+            g.setColour(ThemeColours::text);
+            g.drawEllipse(px(s.state.y) - 8.0f, py(s.state.z) - 8.0f, 16.0f, 16.0f, 1.5f);
+        }
+}
+} // namespace quillon
