@@ -42,9 +42,9 @@ SpatialAnalysis busyProgramme()
     {
         const char* label;
         float x, y, z;
-    } bed[] = {{"L", -0.5f, 1.0f, 0.0f},   {"R", 0.5f, 1.0f, 0.0f},    {"C", 0.0f, 1.0f, 0.0f},
-               {"Lss", -1.0f, 0.0f, 0.0f}, {"Rss", 1.0f, 0.0f, 0.0f},  {"Lrs", -1.0f, -1.0f, 0.0f},
-               {"Rrs", 1.0f, -1.0f, 0.0f}, {"Ltf", -1.0f, 1.0f, 1.0f}, {"Rtf", 1.0f, 1.0f, 1.0f},
+    } bed[] = {{"L", -0.5f, 1.0f, 0.0f},    {"R", 0.5f, 1.0f, 0.0f},    {"C", 0.0f, 1.0f, 0.0f},
+               {"Lss", -1.0f, 0.0f, 0.0f},  {"Rss", 1.0f, 0.0f, 0.0f},  {"Lrs", -1.0f, -1.0f, 0.0f},
+               {"Rrs", 1.0f, -1.0f, 0.0f},  {"Ltf", -1.0f, 1.0f, 1.0f}, {"Rtf", 1.0f, 1.0f, 1.0f},
                {"Ltb", -1.0f, -1.0f, 1.0f}, {"Rtb", 1.0f, -1.0f, 1.0f}};
     for (const auto& s : bed)
     {

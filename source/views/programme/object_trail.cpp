@@ -35,8 +35,8 @@ TrailFigure trailFigure(const ObjectTrack& track, double now, double window)
 
     const auto byTime = [](const ObjectKeyframe& k, double t) { return k.time < t; };
     const auto lowIt = std::lower_bound(keys.begin(), keys.end(), now - window, byTime);
-    const auto highIt = std::upper_bound(keys.begin(), keys.end(), now,
-                                         [](double t, const ObjectKeyframe& k) { return t < k.time; });
+    const auto highIt =
+        std::upper_bound(keys.begin(), keys.end(), now, [](double t, const ObjectKeyframe& k) { return t < k.time; });
     if (highIt - lowIt < 2)
         return figure;
     const std::size_t low = std::size_t(lowIt - keys.begin());
@@ -50,9 +50,8 @@ TrailFigure trailFigure(const ObjectTrack& track, double now, double window)
     if (start > high)
         return figure;
 
-    const auto freshness = [&](std::size_t i) {
-        return 1.0f - float(std::clamp((now - keys[i].time) / window, 0.0, 1.0));
-    };
+    const auto freshness = [&](std::size_t i)
+    { return 1.0f - float(std::clamp((now - keys[i].time) / window, 0.0, 1.0)); };
 
     figure.segments.reserve((high - start) / step);
     std::size_t previous = start;
@@ -73,8 +72,8 @@ TrailFigure trailFigure(const ObjectTrack& track, double now, double window)
         std::size_t runEnd = i;
         while (runEnd + 1 < keys.size() && keys[runEnd + 1].glitch)
             ++runEnd;
-        figure.glitchRuns.push_back({i > 0 ? i - 1 : i, runEnd + 1 < keys.size() ? runEnd + 1 : runEnd,
-                                     0.25f + 0.7f * freshness(i)});
+        figure.glitchRuns.push_back(
+            {i > 0 ? i - 1 : i, runEnd + 1 < keys.size() ? runEnd + 1 : runEnd, 0.25f + 0.7f * freshness(i)});
         i = runEnd + 1;
     }
     return figure;

@@ -50,9 +50,9 @@ std::vector<juce::uint32> densityCells(const std::vector<juce::Point<float>>& po
         const double share = std::clamp(sums[i] / peak, 0.0, 1.0);
         const double m = 5.0 * share;
         const int stop = std::min(int(std::floor(m)), 4);
-        const juce::Colour colour = juce::Colour(densityRamp[std::size_t(stop)])
-                                        .interpolatedWith(juce::Colour(densityRamp[std::size_t(stop + 1)]),
-                                                          float(m - stop));
+        const juce::Colour colour =
+            juce::Colour(densityRamp[std::size_t(stop)])
+                .interpolatedWith(juce::Colour(densityRamp[std::size_t(stop + 1)]), float(m - stop));
         // The byte is cut, not rounded, so that the peak's 0.7 gives 178 (0.7 x 255 lies a hair below 178.5).
         const auto alphaByte = juce::uint8(0.7 * std::pow(share, 0.8) * 255.0);
         cells[i] = colour.withAlpha(alphaByte).getARGB();

@@ -74,9 +74,8 @@ juce::String positionReadout(float x, float y, float z)
 {
     const float azimuth = std::atan2(-x, y) * degreesPerRadian;
     const float elevation = std::atan2(z, std::sqrt(x * x + y * y)) * degreesPerRadian;
-    const std::string text = "x " + fixedText(x, 2) + "  y " + fixedText(y, 2) + "  z " + fixedText(z, 2) +
-                             "   az " + fixedText(azimuth, 1) + "\xC2\xB0" + "  el " + fixedText(elevation, 1) +
-                             "\xC2\xB0";
+    const std::string text = "x " + fixedText(x, 2) + "  y " + fixedText(y, 2) + "  z " + fixedText(z, 2) + "   az " +
+                             fixedText(azimuth, 1) + "\xC2\xB0" + "  el " + fixedText(elevation, 1) + "\xC2\xB0";
     return juce::String::fromUTF8(text.c_str());
 }
 
@@ -102,11 +101,10 @@ juce::String objectSizeText(const ObjectKeyframe& k)
         return {};
     const bool french = isFrench();
     if (k.polar)
-        return juce::String::fromUTF8(french ? "taille : largeur " : "size: width ") +
-               localisedNumberText(k.width, 0) + juce::String::fromUTF8("\xC2\xB0") +
-               (french ? ", hauteur " : ", height ") + localisedNumberText(k.height, 0) +
-               juce::String::fromUTF8("\xC2\xB0") + (french ? ", profondeur " : ", depth ") +
-               localisedNumberText(k.depth, 2);
+        return juce::String::fromUTF8(french ? "taille : largeur " : "size: width ") + localisedNumberText(k.width, 0) +
+               juce::String::fromUTF8("\xC2\xB0") + (french ? ", hauteur " : ", height ") +
+               localisedNumberText(k.height, 0) + juce::String::fromUTF8("\xC2\xB0") +
+               (french ? ", profondeur " : ", depth ") + localisedNumberText(k.depth, 2);
     if (std::abs(k.width - k.height) < 0.0001f && std::abs(k.width - k.depth) < 0.0001f)
         return juce::String(french ? "taille " : "size ") + localisedNumberText(k.width, 2);
     return juce::String(french ? "taille : largeur " : "size: width ") + localisedNumberText(k.width, 2) +
@@ -134,10 +132,12 @@ juce::String speakerHoverLabel(const SpeakerPosition& speaker)
 
 bool anyObjectHasExtent(const std::vector<ObjectTrack>& tracks)
 {
-    return std::any_of(tracks.begin(), tracks.end(), [](const ObjectTrack& track) {
-        return std::any_of(track.keyframes.begin(), track.keyframes.end(),
-                           [](const ObjectKeyframe& k) { return largestExtent(k) >= sizeFloor; });
-    });
+    return std::any_of(tracks.begin(), tracks.end(),
+                       [](const ObjectTrack& track)
+                       {
+                           return std::any_of(track.keyframes.begin(), track.keyframes.end(),
+                                              [](const ObjectKeyframe& k) { return largestExtent(k) >= sizeFloor; });
+                       });
 }
 
 InfoBoxPlacement placeInfoBox(juce::Point<float> anchor, float rightLimit, float titleWidth, float detailWidth,
@@ -151,8 +151,8 @@ InfoBoxPlacement placeInfoBox(juce::Point<float> anchor, float rightLimit, float
     float by = anchor.y - h - 8.0f;
     if (by < 2.0f)
         by = anchor.y + 12.0f;
-    const juce::Point<float> leaderEnd = anchor.x > bx ? juce::Point<float>{bx + w, by + h / 2.0f}
-                                                       : juce::Point<float>{bx, by + h / 2.0f};
+    const juce::Point<float> leaderEnd =
+        anchor.x > bx ? juce::Point<float>{bx + w, by + h / 2.0f} : juce::Point<float>{bx, by + h / 2.0f};
     return {{bx, by, w, h}, leaderEnd};
 }
 
@@ -234,8 +234,9 @@ void drawObjectChip(juce::Graphics& g, juce::Rectangle<float> area, const juce::
     g.fillEllipse(area.getX() + 8.0f - 2.5f, area.getCentreY() - 2.5f, 5.0f, 5.0f);
     g.setColour(ThemeColours::text);
     g.setFont(font);
-    g.drawText(text, juce::Rectangle<float>(area.getX() + 14.0f, area.getY(), std::max(area.getWidth() - 14.0f, 0.0f),
-                                            area.getHeight()),
+    g.drawText(text,
+               juce::Rectangle<float>(area.getX() + 14.0f, area.getY(), std::max(area.getWidth() - 14.0f, 0.0f),
+                                      area.getHeight()),
                juce::Justification::centredLeft, false);
 }
 } // namespace quillon

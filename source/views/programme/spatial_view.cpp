@@ -46,7 +46,8 @@ SpatialView::SpatialView()
     timeSlider.setTextBoxStyle(juce::Slider::TextBoxRight, false, 80, 20);
     timeSlider.setRange(0.0, 1.0, 0.001);
     timeSlider.setTextValueSuffix(" s");
-    timeSlider.onValueChange = [this] {
+    timeSlider.onValueChange = [this]
+    {
         currentTime = timeSlider.getValue();
         repaint();
         if (onTimeChanged)
@@ -57,12 +58,14 @@ SpatialView::SpatialView()
     collisionSlider.setTextBoxStyle(juce::Slider::TextBoxRight, false, 60, 20);
     collisionSlider.setRange(0.02, 0.5, 0.005);
     collisionSlider.setValue(collisionThreshold, juce::dontSendNotification);
-    collisionSlider.onValueChange = [this] {
+    collisionSlider.onValueChange = [this]
+    {
         collisionThreshold = float(collisionSlider.getValue());
         repaint();
     };
 
-    focusBox.onChange = [this] {
+    focusBox.onChange = [this]
+    {
         focusIndex = focusBox.getSelectedId() - 2;
         repaint();
     };
@@ -269,7 +272,8 @@ void SpatialView::mouseDown(const juce::MouseEvent& event)
 {
     const juce::Point<float> p = event.position;
     // Without a programme the views are not shown, so there is nothing to click on.
-    if ((analysis.objects.empty() && analysis.speakers.empty()) || (!topViewArea.contains(p) && !sideViewArea.contains(p)))
+    if ((analysis.objects.empty() && analysis.speakers.empty()) ||
+        (!topViewArea.contains(p) && !sideViewArea.contains(p)))
         return;
     const int object = objectAt(p);
     focusBox.setSelectedId(object >= 0 ? object + 2 : 1, juce::sendNotificationAsync);
@@ -280,7 +284,8 @@ void SpatialView::resized()
     const float w = float(std::max(getWidth() - 16, 0));
     float y = 8.0f;
     float left = float(std::max(getHeight() - 16, 0));
-    const auto take = [&](float height) {
+    const auto take = [&](float height)
+    {
         const float taken = std::min(height, left);
         const juce::Rectangle<float> row(8.0f, y, w, taken);
         y += taken;
@@ -328,8 +333,8 @@ std::vector<SpatialView::LegendItem> SpatialView::legendLayout() const
         {LegendItem::Kind::bed, localisedText("Bed (speaker)", "Bed (enceinte)"), 26.0f},
         {LegendItem::Kind::object, localisedText("Object (one colour each)", "Objet (une couleur chacun)"), 30.0f}};
     if (anyObjectHasExtent(analysis.objects))
-        entries.push_back({LegendItem::Kind::sizeHalo, localisedText("Halo: object size", "Halo : taille de l'objet"),
-                           30.0f});
+        entries.push_back(
+            {LegendItem::Kind::sizeHalo, localisedText("Halo: object size", "Halo : taille de l'objet"), 30.0f});
     if (analysis.lfeCount >= 1)
         entries.push_back({LegendItem::Kind::lfe,
                            localisedText("LFE: subwoofer (not positioned)", "LFE : caisson (non positionné)"), 4.0f});
@@ -383,8 +388,12 @@ void SpatialView::paintLegend(juce::Graphics& g) const
             textLeft = 22.0f;
             break;
         }
-        case LegendItem::Kind::lfe: textColour = ThemeColours::orange.withAlpha(juce::uint8(0xCC)); break;
-        case LegendItem::Kind::hint: textColour = ThemeColours::textDim; break;
+        case LegendItem::Kind::lfe:
+            textColour = ThemeColours::orange.withAlpha(juce::uint8(0xCC));
+            break;
+        case LegendItem::Kind::hint:
+            textColour = ThemeColours::textDim;
+            break;
         }
         g.setColour(textColour);
         g.drawText(item.text, b.withTrimmedLeft(textLeft), juce::Justification::centredLeft, false);

@@ -82,8 +82,7 @@ class SpatialView : public juce::Component
         it on a side wall, below anywhere else; 14 px high. */
     static juce::Rectangle<float> speakerLabelBounds(juce::Point<float> point, float x, float y, float width);
     /** True when the rectangle overlaps one already placed with a positive area. */
-    static bool intersectsPlacedLabel(const std::vector<juce::Rectangle<float>>& placed,
-                                      juce::Rectangle<float> bounds);
+    static bool intersectsPlacedLabel(const std::vector<juce::Rectangle<float>>& placed, juce::Rectangle<float> bounds);
 
     /** What the hover box shows and where it points. */
     struct HoverBox

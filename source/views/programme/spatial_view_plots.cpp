@@ -103,10 +103,12 @@ bool SpatialView::intersectsPlacedLabel(const std::vector<juce::Rectangle<float>
 {
     if (!(bounds.getWidth() > 0.0f) || !(bounds.getHeight() > 0.0f))
         return false;
-    return std::any_of(placed.begin(), placed.end(), [&](const juce::Rectangle<float>& r) {
-        const juce::Rectangle<float> overlap = r.getIntersection(bounds);
-        return overlap.getWidth() > 0.0f && overlap.getHeight() > 0.0f;
-    });
+    return std::any_of(placed.begin(), placed.end(),
+                       [&](const juce::Rectangle<float>& r)
+                       {
+                           const juce::Rectangle<float> overlap = r.getIntersection(bounds);
+                           return overlap.getWidth() > 0.0f && overlap.getHeight() > 0.0f;
+                       });
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SpatialView::collisionPairs(const std::vector<ObjectState>& states,
@@ -333,8 +335,8 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
             const char* french;
             float alpha;
         };
-        const Layer layers[] = {{1.0f, "Top", "Haut", 0.18f}, {0.0f, "Ear", "Oreilles", 0.35f},
-                                {-1.0f, "Floor", "Sol", 0.18f}};
+        const Layer layers[] = {
+            {1.0f, "Top", "Haut", 0.18f}, {0.0f, "Ear", "Oreilles", 0.35f}, {-1.0f, "Floor", "Sol", 0.18f}};
         g.setFont(defaultSans(10.5f, juce::Font::plain));
         for (const Layer& layer : layers)
         {
@@ -343,8 +345,8 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
             g.drawLine(l, y, l + w, y, 1.0f);
             g.setColour(ThemeColours::textDim);
             g.drawText(localisedText(layer.english, layer.french),
-                       juce::Rectangle<float>(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f),
-                       juce::Justification::centredLeft, false);
+                       juce::Rectangle<float>(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f), juce::Justification::centredLeft,
+                       false);
         }
     }
 

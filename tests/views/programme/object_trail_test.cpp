@@ -40,7 +40,7 @@ TEST(TrailFigure, SegmentCountsStayBelowOneHundredAndTwenty)
         std::size_t segments;
         std::size_t lastJoined; // index of the last keyframe the trail reaches
     };
-    const Case cases[] = {{2, 1, 1}, {50, 49, 49}, {100, 99, 99}, {119, 118, 118}, {120, 119, 119},
+    const Case cases[] = {{2, 1, 1},       {50, 49, 49},    {100, 99, 99},   {119, 118, 118},  {120, 119, 119},
                           {239, 238, 238}, {240, 119, 238}, {480, 119, 476}, {1200, 119, 1190}};
     for (const Case& c : cases)
     {
@@ -179,10 +179,12 @@ TEST(TrailFigure, PositionsThatAreNotFiniteAreNeverJoined)
     const TrailFigure withRun = trailFigure(glitchy, 10.0, 4.0);
     ASSERT_FALSE(withRun.glitchRuns.empty());
     int projected = 0;
-    drawTrailFigure(g, glitchy, withRun, juce::Colours::white, [&](const ObjectKeyframe& k) {
-        ++projected;
-        return juce::Point<float>{32.0f + 30.0f * k.x, 32.0f - 30.0f * k.y};
-    });
+    drawTrailFigure(g, glitchy, withRun, juce::Colours::white,
+                    [&](const ObjectKeyframe& k)
+                    {
+                        ++projected;
+                        return juce::Point<float>{32.0f + 30.0f * k.x, 32.0f - 30.0f * k.y};
+                    });
     EXPECT_GT(projected, 0);
 }
 
@@ -202,9 +204,10 @@ TEST(TrailFigure, GlitchRunsAreDrawnAsRedDashesThroughTheirKeyframes)
     juce::Image image(juce::Image::ARGB, 200, 100, true);
     {
         juce::Graphics g(image);
-        drawTrailFigure(g, track, figure, juce::Colours::white, [](const ObjectKeyframe& k) {
-            return juce::Point<float>{10.0f + 180.0f * k.x, 10.0f + 8.0f * float(k.time - 6.0)};
-        });
+        drawTrailFigure(g, track, figure, juce::Colours::white,
+                        [](const ObjectKeyframe& k) {
+                            return juce::Point<float>{10.0f + 180.0f * k.x, 10.0f + 8.0f * float(k.time - 6.0)};
+                        });
     }
     // Along the way out (from (10, 18) to (154, 26)) some dashes are painted, in red; nothing far from it.
     int painted = 0;

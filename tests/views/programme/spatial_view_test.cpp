@@ -310,10 +310,11 @@ TEST_F(SpatialPage, HoverFollowsMarkersAndAnObjectBeatsASpeaker)
     view->setTime(0.05);
     const juce::Rectangle<float> top = Inspect::topViewArea(*view);
     const std::vector<SpatialView::ObjectState> states = view->activeObjectsAt();
-    const ObjectKeyframe& front = stateOf(states, 0).state;     // straight ahead, on the front edge
-    const ObjectKeyframe& raised = stateOf(states, 1).state;    // 30 degrees left, 30 up
-    const SpeakerPosition& upper = view->getAnalysis().speakers[0]; // U-030: where the raised object is seen from the side
-    const SpeakerPosition& wide = view->getAnalysis().speakers[1];  // M+045
+    const ObjectKeyframe& front = stateOf(states, 0).state;  // straight ahead, on the front edge
+    const ObjectKeyframe& raised = stateOf(states, 1).state; // 30 degrees left, 30 up
+    const SpeakerPosition& upper =
+        view->getAnalysis().speakers[0]; // U-030: where the raised object is seen from the side
+    const SpeakerPosition& wide = view->getAnalysis().speakers[1]; // M+045
 
     // Up to 16 px outside the top view the object in reach is hovered; beyond, nothing.
     const juce::Point<float> frontPoint = view->topViewPoint(front.x, front.y);
@@ -411,7 +412,8 @@ TEST_F(SpatialPage, InactiveObjectsSayWhenTheyStart)
 
 TEST_F(SpatialPage, CollisionsCountTheObjectsSizes)
 {
-    const auto stateAt = [](int index, float x, float extent, bool active = true) {
+    const auto stateAt = [](int index, float x, float extent, bool active = true)
+    {
         SpatialView::ObjectState s;
         s.objectIndex = index;
         s.state.x = x;
