@@ -23,6 +23,18 @@ for program in "${threaded_tests[@]}"; do
     TSAN_OPTIONS="halt_on_error=1" "build-tsan/tests/$program"
 done
 
+# The background jobs handing their results back to the window, under ThreadSanitizer and AddressSanitizer: the
+# window and the framework built again with each, only as far as that test needs.
+for sanitizer in thread address; do
+    cmake -S . -B "build-$sanitizer-gui" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER="$sanitizer"
+    cmake --build "build-$sanitizer-gui" --parallel "$(nproc)" --target editor_background_jobs_test
+done
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/editor/thread_sanitizer.supp" \
+    xvfb-run -a build-thread-gui/tests/editor_background_jobs_test
+# The window tests keep the framework's GUI to the end of the program on purpose: no leak check there.
+ASAN_OPTIONS="detect_leaks=0" xvfb-run -a build-address-gui/tests/editor_background_jobs_test
+
 # Clang, AddressSanitizer and UndefinedBehaviorSanitizer: the libraries, every headless test (the fuzz targets'
 # regression cases among them) and the fuzz targets, in one build.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
