@@ -5,7 +5,7 @@
 #include "qc/adm_structure_checks.h"
 #include "qc/mix_analysis_text.h"
 #include "support/adm_documents.h"
-#include "support/bw64_writer.h"
+#include "support/bed_and_objects_file.h"
 #include "support/fixtures.h"
 #include "support/mix_inputs.h"
 
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,84 +24,14 @@ using namespace quillon;
 namespace support = quillon::testing;
 using quillon::testing::metricWithKey;
 
-std::string channelDigits(int i)
-{
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "0001%04x", 0x1001 + i);
-    return digits;
-}
-
-/** The ADM of a 7.1.4 bed ("Bed", tracks 1 to 12) and one object "Flute" (track 13) standing on the Ltr
-    position: the DirectSpeakers channels carry BS.2051 labels, the object one cartesian block. */
-std::string bedAndObjectAdm()
-{
-    const char* labels[12][2] = {{"M+030", "30"}, {"M-030", "-30"}, {"M+000", "0"},   {"LFE1", "0"},
-                                 {"M+090", "90"}, {"M-090", "-90"}, {"M+135", "135"}, {"M-135", "-135"},
-                                 {"U+045", "45"}, {"U-045", "-45"}, {"U+135", "135"}, {"U-135", "-135"}};
-    std::string xml;
-    std::string bedChannels;
-    std::string bedUids;
-    for (int i = 0; i < 12; ++i)
-    {
-        const std::string digits = channelDigits(i);
-        const bool height = labels[i][0][0] == 'U';
-        xml += "<audioChannelFormat audioChannelFormatID=\"AC_" + digits + "\" audioChannelFormatName=\"Bed " +
-               std::to_string(i + 1) +
-               "\" typeDefinition=\"DirectSpeakers\"><audioBlockFormat audioBlockFormatID=\"AB_" + digits +
-               "_00000001\"><speakerLabel>" + labels[i][0] + "</speakerLabel><position coordinate=\"azimuth\">" +
-               labels[i][1] + "</position><position coordinate=\"elevation\">" + (height ? "30" : "0") +
-               "</position></audioBlockFormat></audioChannelFormat>";
-        bedChannels += "<audioChannelFormatIDRef>AC_" + digits + "</audioChannelFormatIDRef>";
-        char uid[16];
-        std::snprintf(uid, sizeof uid, "ATU_%08x", i + 1);
-        bedUids += std::string("<audioTrackUIDRef>") + uid + "</audioTrackUIDRef>";
-        xml += std::string("<audioTrackUID UID=\"") + uid + "\"/>";
-    }
-    xml += "<audioChannelFormat audioChannelFormatID=\"AC_00031001\" audioChannelFormatName=\"Flute\" "
-           "typeDefinition=\"Objects\"><audioBlockFormat audioBlockFormatID=\"AB_00031001_00000001\">"
-           "<cartesian>1</cartesian><position coordinate=\"X\">-1</position><position coordinate=\"Y\">-0.5</position>"
-           "<position coordinate=\"Z\">1</position></audioBlockFormat></audioChannelFormat>"
-           "<audioTrackUID UID=\"ATU_0000000d\"/>";
-    xml += "<audioPackFormat audioPackFormatID=\"AP_00011001\" typeDefinition=\"DirectSpeakers\">" + bedChannels +
-           "</audioPackFormat>";
-    xml += "<audioPackFormat audioPackFormatID=\"AP_00031001\" typeDefinition=\"Objects\">"
-           "<audioChannelFormatIDRef>AC_00031001</audioChannelFormatIDRef></audioPackFormat>";
-    xml += "<audioObject audioObjectID=\"AO_1001\" audioObjectName=\"Bed\"><audioPackFormatIDRef>AP_00011001"
-           "</audioPackFormatIDRef>" +
-           bedUids + "</audioObject>";
-    xml += "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Flute\"><audioPackFormatIDRef>AP_00031001"
-           "</audioPackFormatIDRef><audioTrackUIDRef>ATU_0000000d</audioTrackUIDRef></audioObject>";
-    return support::admDocumentXml(xml);
-}
-
-/** Two seconds at 48 kHz, float samples: a 997 Hz tone of amplitude 0.25 on L, R and the LFE, the same tone
-    sqrt(3) times louder (three times the power) on the object, every other bed channel silent. */
+/** Two seconds at 48 kHz, float samples: a 7.1.4 bed ("Bed", tracks 1 to 12) and one object "Flute" (track 13)
+    standing on the Ltr position; a 997 Hz tone of amplitude 0.25 on L, R and the LFE, the same tone sqrt(3) times
+    louder (three times the power) on the object, every other bed channel silent. */
 support::TemporaryFile bedAndObjectFile()
 {
-    constexpr int channels = 13;
-    constexpr int frames = 96000;
-    std::vector<float> samples(static_cast<std::size_t>(channels) * frames, 0.0f);
-    for (int n = 0; n < frames; ++n)
-    {
-        const double tone = 0.25 * std::sin(2.0 * std::numbers::pi * 997.0 * n / 48000.0);
-        float* frame = samples.data() + static_cast<std::size_t>(n) * channels;
-        frame[0] = frame[1] = frame[3] = static_cast<float>(tone);
-        frame[12] = static_cast<float>(std::sqrt(3.0) * tone);
-    }
-    std::vector<support::ChnaSpec> chna;
-    for (int i = 0; i < 12; ++i)
-    {
-        char uid[16];
-        std::snprintf(uid, sizeof uid, "ATU_%08x", i + 1);
-        chna.push_back({static_cast<std::uint16_t>(i + 1), uid, "AT_" + channelDigits(i) + "_01", "AP_00011001"});
-    }
-    chna.push_back({13, "ATU_0000000d", "AT_00031001_01", "AP_00031001"});
-    return support::writeTemporaryWave(
-        support::WaveFileBuilder(support::WaveForm::bw64)
-            .chunk("fmt ", support::fmtPayload(support::formatFor(support::SampleCoding::float32, channels)))
-            .chunk("axml", bedAndObjectAdm())
-            .chunk("chna", support::chnaPayload(chna))
-            .chunk("data", support::encodeFrames(samples, support::SampleCoding::float32)));
+    const support::GeneratedTone tone{0.25, 997.0};
+    return support::writeBedAndObjectsFile({tone, tone, {}, tone},
+                                           {{"Flute", -1.0f, -0.5f, 1.0f, {std::sqrt(3.0) * 0.25, 997.0}}}, 2.0);
 }
 
 /** The report of a file as the mix-report job makes it: metadata, document, structure findings, geometry,

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/temporary_file.h"
+
+namespace quillon::testing
+{
+/** A tone on one track of a generated programme: amplitude (0 = silent) and frequency. */
+struct GeneratedTone
+{
+    double amplitude = 0.0;
+    double frequencyHz = 997.0;
+};
+
+/** An object of a generated programme: a name, a cartesian position held for the whole file and its tone. */
+struct GeneratedObject
+{
+    std::string name;
+    float x = 0.0f;
+    float y = 1.0f;
+    float z = 0.0f;
+    GeneratedTone tone;
+};
+
+/** A BW64 ADM file of float samples at 48 kHz: a 7.1.4 bed "Bed" on tracks 1 to 12 (L R C LFE Lss Rss Lrs Rrs Ltf
+    Rtf Ltr Rtr, BS.2051 labels) with a tone per channel (missing entries silent), then one track per object, each
+    its own audioObject (AO_1002, AO_1003, ...) with one cartesian block. */
+TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
+                                     const std::vector<GeneratedObject>& objects, double seconds);
+} // namespace quillon::testing
