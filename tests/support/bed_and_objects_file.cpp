@@ -32,10 +32,9 @@ std::string trackUid(int track)
 
 std::string admOf(const std::vector<GeneratedObject>& objects)
 {
-    static const char* labels[bedChannels][2] = {{"M+030", "30"},   {"M-030", "-30"}, {"M+000", "0"},
-                                                 {"LFE1", "0"},     {"M+090", "90"},  {"M-090", "-90"},
-                                                 {"M+135", "135"},  {"M-135", "-135"}, {"U+045", "45"},
-                                                 {"U-045", "-45"},  {"U+135", "135"}, {"U-135", "-135"}};
+    static const char* labels[bedChannels][2] = {
+        {"M+030", "30"},  {"M-030", "-30"},  {"M+000", "0"},  {"LFE1", "0"},    {"M+090", "90"},  {"M-090", "-90"},
+        {"M+135", "135"}, {"M-135", "-135"}, {"U+045", "45"}, {"U-045", "-45"}, {"U+135", "135"}, {"U-135", "-135"}};
     std::string xml;
     std::string bedChannelRefs;
     std::string bedUids;
@@ -115,11 +114,10 @@ TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
         const int track = bedChannels + 1 + int(k);
         chna.push_back({std::uint16_t(track), trackUid(track), "AT_" + digits + "_01", "AP_" + digits});
     }
-    return writeTemporaryWave(
-        WaveFileBuilder(WaveForm::bw64)
-            .chunk("fmt ", fmtPayload(formatFor(SampleCoding::float32, std::uint16_t(channels))))
-            .chunk("axml", admOf(objects))
-            .chunk("chna", chnaPayload(chna))
-            .chunk("data", encodeFrames(samples, SampleCoding::float32)));
+    return writeTemporaryWave(WaveFileBuilder(WaveForm::bw64)
+                                  .chunk("fmt ", fmtPayload(formatFor(SampleCoding::float32, std::uint16_t(channels))))
+                                  .chunk("axml", admOf(objects))
+                                  .chunk("chna", chnaPayload(chna))
+                                  .chunk("data", encodeFrames(samples, SampleCoding::float32)));
 }
 } // namespace quillon::testing

@@ -29,6 +29,13 @@ void styleLabel(juce::Label& label, const juce::Font& font, juce::Justification 
     label.setInterceptsMouseClicks(false, false);
 }
 
+/** Calls the callback only when the editor has set it. */
+template <typename Callback, typename... Arguments> void callIfSet(const Callback& callback, Arguments... arguments)
+{
+    if (callback)
+        callback(arguments...);
+}
+
 /** A control of a panel row with the width it asks for. */
 struct RowItem
 {
@@ -97,50 +104,17 @@ MixAnalysisView::MixAnalysisView()
     trimUpButton.setButtonText("+0.5 dB");
     trimEqualButton.setButtonText("0 dB");
 
-    loadStereoButton.onClick = [this] {
-        if (onChooseStereoFile)
-            onChooseStereoFile();
-    };
-    removeStereoButton.onClick = [this] {
-        if (onRemoveStereo)
-            onRemoveStereo();
-    };
-    listenButton.onClick = [this] {
-        if (onListenStereoChanged)
-            onListenStereoChanged(!panelState.listenToStereo);
-    };
-    levelMatchButton.onClick = [this] {
-        if (onLevelMatchChanged)
-            onLevelMatchChanged(!panelState.levelMatched);
-    };
-    offsetDownButton.onClick = [this] {
-        if (onOffsetNudge)
-            onOffsetNudge(-10.0);
-    };
-    offsetUpButton.onClick = [this] {
-        if (onOffsetNudge)
-            onOffsetNudge(10.0);
-    };
-    offsetAutoButton.onClick = [this] {
-        if (onOffsetAuto)
-            onOffsetAuto();
-    };
-    trimDownButton.onClick = [this] {
-        if (onTrimNudge)
-            onTrimNudge(-0.5f);
-    };
-    trimUpButton.onClick = [this] {
-        if (onTrimNudge)
-            onTrimNudge(0.5f);
-    };
-    trimDefaultButton.onClick = [this] {
-        if (onTrimDefault)
-            onTrimDefault();
-    };
-    trimEqualButton.onClick = [this] {
-        if (onTrimEqualLoudness)
-            onTrimEqualLoudness();
-    };
+    loadStereoButton.onClick = [this] { callIfSet(onChooseStereoFile); };
+    removeStereoButton.onClick = [this] { callIfSet(onRemoveStereo); };
+    listenButton.onClick = [this] { callIfSet(onListenStereoChanged, !panelState.listenToStereo); };
+    levelMatchButton.onClick = [this] { callIfSet(onLevelMatchChanged, !panelState.levelMatched); };
+    offsetDownButton.onClick = [this] { callIfSet(onOffsetNudge, -10.0); };
+    offsetUpButton.onClick = [this] { callIfSet(onOffsetNudge, 10.0); };
+    offsetAutoButton.onClick = [this] { callIfSet(onOffsetAuto); };
+    trimDownButton.onClick = [this] { callIfSet(onTrimNudge, -0.5f); };
+    trimUpButton.onClick = [this] { callIfSet(onTrimNudge, 0.5f); };
+    trimDefaultButton.onClick = [this] { callIfSet(onTrimDefault); };
+    trimEqualButton.onClick = [this] { callIfSet(onTrimEqualLoudness); };
 
     updateTexts();
 }
@@ -245,8 +219,8 @@ void MixAnalysisView::updateComparisonPanel()
     levelMatchButton.setColour(juce::TextButton::textColourOffId,
                                state.levelMatched ? ThemeColours::green : ThemeColours::pink);
     offsetAutoButton.setButtonText("Auto");
-    offsetAutoButton.setTooltip(localisedText("Back to the automatically detected offset",
-                                              "Revenir au décalage détecté automatiquement"));
+    offsetAutoButton.setTooltip(
+        localisedText("Back to the automatically detected offset", "Revenir au décalage détecté automatiquement"));
 
     offsetLabel.setText(formatOffsetMs(state.offsetMs), juce::dontSendNotification);
     offsetLabel.setColour(juce::Label::textColourId, ThemeColours::text);
@@ -266,9 +240,9 @@ void MixAnalysisView::updateComparisonPanel()
         "volume."));
     trimDownButton.setTooltip(
         localisedText("Lower the immersive version by 0.5 dB", "Baisser la version immersive de 0,5 dB"));
-    trimUpButton.setTooltip(localisedText(
-        "Raise the immersive version by 0.5 dB (the stereo version is lowered: nothing is boosted)",
-        "Monter la version immersive de 0,5 dB (la version stéréo est baissée : rien n'est remonté)"));
+    trimUpButton.setTooltip(
+        localisedText("Raise the immersive version by 0.5 dB (the stereo version is lowered: nothing is boosted)",
+                      "Monter la version immersive de 0,5 dB (la version stéréo est baissée : rien n'est remonté)"));
     trimDefaultButton.setButtonText(localisedText("Default", "Défaut"));
     trimDefaultButton.setTooltip(localisedText("Back to the default correction for this render: ",
                                                "Revenir à la correction par défaut de ce rendu : ") +
@@ -278,16 +252,16 @@ void MixAnalysisView::updateComparisonPanel()
         "Loudness strictement égale (LUFS), par exemple pour comparer avec l'export casque de votre logiciel de "
         "mixage"));
 
-    const bool loaded = state.stereoLoaded && !state.comparing;        // A
-    const bool listening = loaded && state.playbackAvailable;          // B
-    const bool trimming = listening && state.levelMatched;             // C
+    const bool loaded = state.stereoLoaded && !state.comparing; // A
+    const bool listening = loaded && state.playbackAvailable;   // B
+    const bool trimming = listening && state.levelMatched;      // C
     removeStereoButton.setVisible(loaded);
     levelMatchButton.setVisible(loaded);
     for (juce::Component* control : std::initializer_list<juce::Component*>{
              &listenButton, &offsetDownButton, &offsetUpButton, &offsetAutoButton, &offsetLabel})
         control->setVisible(listening);
-    for (juce::Component* control : std::initializer_list<juce::Component*>{
-             &trimLabel, &trimDownButton, &trimUpButton, &trimDefaultButton, &trimEqualButton})
+    for (juce::Component* control : std::initializer_list<juce::Component*>{&trimLabel, &trimDownButton, &trimUpButton,
+                                                                            &trimDefaultButton, &trimEqualButton})
         control->setVisible(trimming);
 
     resized();
@@ -322,10 +296,8 @@ void MixAnalysisView::resized()
     const auto row1 = inner.removeFromBottom(std::min(28, inner.getHeight()));
     comparisonTextLabel.setBounds(inner);
 
-    const int row1Free = fillRow(row1, {{&loadStereoButton, 220},
-                                        {&removeStereoButton, 90},
-                                        {&listenButton, 190},
-                                        {&levelMatchButton, 160}});
+    const int row1Free = fillRow(
+        row1, {{&loadStereoButton, 220}, {&removeStereoButton, 90}, {&listenButton, 190}, {&levelMatchButton, 160}});
     int row2Free = row1Free;
     if (twoRows)
         row2Free = fillRow(row2, {{&offsetDownButton, 64},
@@ -381,9 +353,8 @@ void MixAnalysisView::paintAbBoxes(juce::Graphics& g) const
     const int start = abBoxArea.getY() + (abBoxArea.getHeight() - (2 * b + 4)) / 2;
     paintLevelBox(g, {abBoxArea.getX(), start, abBoxArea.getWidth(), b}, localisedText("A IMMERSIVE", "A IMMERSIF"),
                   ThemeColours::accent, readouts.immersiveMomentary, readouts.immersiveShortTerm);
-    paintLevelBox(g, {abBoxArea.getX(), start + b + 4, abBoxArea.getWidth(), b},
-                  localisedText("B STEREO", "B STÉRÉO"), ThemeColours::violet, readouts.stereoMomentary,
-                  readouts.stereoShortTerm);
+    paintLevelBox(g, {abBoxArea.getX(), start + b + 4, abBoxArea.getWidth(), b}, localisedText("B STEREO", "B STÉRÉO"),
+                  ThemeColours::violet, readouts.stereoMomentary, readouts.stereoShortTerm);
 }
 
 void MixAnalysisView::paintLevelBox(juce::Graphics& g, juce::Rectangle<int> box, const juce::String& label,
@@ -422,7 +393,7 @@ void MixAnalysisView::paintLevelBox(juce::Graphics& g, juce::Rectangle<int> box,
     }
 
     g.setColour(ThemeColours::text);
-    g.drawText(hasValue(textValue) ? juce::String(double(textValue), 1) + " LUFS" : juce::String("- LUFS"),
-               valueColumn, juce::Justification::centredRight, true);
+    g.drawText(hasValue(textValue) ? juce::String(double(textValue), 1) + " LUFS" : juce::String("- LUFS"), valueColumn,
+               juce::Justification::centredRight, true);
 }
 } // namespace quillon

@@ -192,8 +192,8 @@ FindingCardLayout measureFindingCard(const MixReportContent* owner, const MixObs
     card.textX = card.titleX;
     card.textWidth = w - card.titleX - card.margin;
 
-    card.title = makeTextLayout(attributed(bilingualToString(observation.title), appFont(14.0f, bold), ThemeColours::text),
-                                card.titleWidth);
+    card.title = makeTextLayout(
+        attributed(bilingualToString(observation.title), appFont(14.0f, bold), ThemeColours::text), card.titleWidth);
     card.titleHeight = std::max(card.title.getHeight(), 22.0f);
     float height = 14.0f + card.titleHeight;
 
@@ -256,8 +256,8 @@ EnergyShareChart energyShareChartOf(const std::vector<const MixMetric*>& metrics
     const MixMetric* kindSource = firstWithValues(metrics, "zone.front");
     if (kindSource == nullptr)
         kindSource = firstWithValues(metrics, "bands.front");
-    chart.kindName = bilingualToString(measurementKindName(kindSource != nullptr ? kindSource->kind
-                                                                                 : MeasurementKind::Estimated));
+    chart.kindName =
+        bilingualToString(measurementKindName(kindSource != nullptr ? kindSource->kind : MeasurementKind::Estimated));
     chart.zoneLabels = zoneLabelTexts();
     chart.bandLabels = {localisedText("low < 250 Hz", "grave < 250 Hz"), localisedText("mid", "médium"),
                         localisedText("high > 4 kHz", "aigu > 4 kHz")};
@@ -275,12 +275,11 @@ MetricTable measureMetricTable(const std::vector<const MixMetric*>& metrics, flo
     for (const MixMetric* metric : metrics)
     {
         MetricTableRow row;
-        row.label = makeTextLayout(attributed(bilingualToString(metric->label), appFont(12.5f, plain),
-                                              ThemeColours::textDim),
-                                   table.labelWidth - 10.0f);
-        row.value = makeTextLayout(attributed(bilingualToString(metric->value), appFont(12.5f, bold),
-                                              ThemeColours::text),
-                                   table.valueWidth);
+        row.label =
+            makeTextLayout(attributed(bilingualToString(metric->label), appFont(12.5f, plain), ThemeColours::textDim),
+                           table.labelWidth - 10.0f);
+        row.value = makeTextLayout(
+            attributed(bilingualToString(metric->value), appFont(12.5f, bold), ThemeColours::text), table.valueWidth);
         row.kindName = bilingualToString(measurementKindName(metric->kind));
         row.rowHeight = std::max(row.label.getHeight(), row.value.getHeight()) + 10.0f;
         height += row.rowHeight;
@@ -297,12 +296,10 @@ void addEnergyShareCard(MixReportContent& list, float& y, float w, std::vector<c
         return;
     removeChartMetrics(metrics, chart.haveZones);
     const float height = chart.height;
-    list.addCard(
-        y, height, 0.0f, w,
-        [chart = std::move(chart)](juce::Graphics& g, juce::Rectangle<float> bounds) {
-            paintEnergyShareCard(g, bounds, chart);
-        },
-        {});
+    list.addCard(y, height, 0.0f, w,
+                 [chart = std::move(chart)](juce::Graphics& g, juce::Rectangle<float> bounds)
+                 { paintEnergyShareCard(g, bounds, chart); },
+                 {});
     y += 8.0f;
 }
 
@@ -312,12 +309,10 @@ void addMetricTableCard(MixReportContent& list, float& y, float w, const std::ve
         return;
     MetricTable table = measureMetricTable(metrics, w);
     const float height = table.height;
-    list.addCard(
-        y, height, 0.0f, w,
-        [table = std::move(table)](juce::Graphics& g, juce::Rectangle<float> bounds) {
-            paintMetricTable(g, bounds, table);
-        },
-        {});
+    list.addCard(y, height, 0.0f, w,
+                 [table = std::move(table)](juce::Graphics& g, juce::Rectangle<float> bounds)
+                 { paintMetricTable(g, bounds, table); },
+                 {});
     y += 8.0f;
 }
 
@@ -336,12 +331,10 @@ void addLimitsCard(MixReportContent& list, float& y, float w, const std::vector<
     }
     juce::TextLayout layout = makeTextLayout(string, w - 28.0f);
     const float height = layout.getHeight() + 24.0f;
-    list.addCard(
-        y, height, 0.0f, w,
-        [layout = std::move(layout)](juce::Graphics& g, juce::Rectangle<float> bounds) {
-            paintLimitsCard(g, bounds, layout);
-        },
-        {});
+    list.addCard(y, height, 0.0f, w,
+                 [layout = std::move(layout)](juce::Graphics& g, juce::Rectangle<float> bounds)
+                 { paintLimitsCard(g, bounds, layout); },
+                 {});
 }
 
 void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, ObservationSeverity severity, int count,
@@ -354,9 +347,9 @@ void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, Observa
     g.setColour(count > 0 ? colour.withAlpha(hovered ? 0.9f : 0.5f) : ThemeColours::outline);
     g.drawRoundedRectangle(shrunk(bounds, 0.5f, 0.5f), 6.0f, 1.0f);
 
-    auto inner = juce::Rectangle<float>(bounds.getX() + 14.0f, bounds.getY() + 6.0f,
-                                        std::max(bounds.getWidth() - 28.0f, 0.0f),
-                                        std::max(bounds.getHeight() - 12.0f, 0.0f));
+    auto inner =
+        juce::Rectangle<float>(bounds.getX() + 14.0f, bounds.getY() + 6.0f, std::max(bounds.getWidth() - 28.0f, 0.0f),
+                               std::max(bounds.getHeight() - 12.0f, 0.0f));
     const auto number = takeLeft(inner, 46.0f);
     g.setFont(appFont(26.0f, bold));
     g.setColour(count > 0 ? colour : ThemeColours::textFaint);
@@ -380,8 +373,9 @@ void paintSectionHeading(juce::Graphics& g, juce::Rectangle<float> bounds, const
 {
     g.setFont(appFont(15.5f, bold, 0.03f));
     g.setColour(colour);
-    g.drawText(title, juce::Rectangle<float>(bounds.getX(), bounds.getY(), bounds.getWidth(),
-                                             std::max(bounds.getHeight() - 7.0f, 0.0f)),
+    g.drawText(title,
+               juce::Rectangle<float>(bounds.getX(), bounds.getY(), bounds.getWidth(),
+                                      std::max(bounds.getHeight() - 7.0f, 0.0f)),
                juce::Justification::bottomLeft, true);
     g.setColour(ThemeColours::outline);
     g.fillRect(juce::Rectangle<float>(bounds.getX(), std::floor(bounds.getBottom()) - 2.0f, bounds.getWidth(), 1.0f));
@@ -427,8 +421,8 @@ void paintFindingCard(juce::Graphics& g, juce::Rectangle<float> bounds, const Fi
     }
 
     float cursor = y + 14.0f + card.titleHeight;
-    const std::pair<const juce::TextLayout*, float> texts[] = {{&card.detail, 6.0f}, {&card.why, 8.0f},
-                                                               {&card.listen, 6.0f}};
+    const std::pair<const juce::TextLayout*, float> texts[] = {
+        {&card.detail, 6.0f}, {&card.why, 8.0f}, {&card.listen, 6.0f}};
     for (const auto& [layout, gap] : texts)
     {
         if (layout->getNumLines() < 1)
@@ -445,8 +439,8 @@ void paintChartHeader(juce::Graphics& g, juce::Rectangle<float>& area, const juc
     auto row = takeTop(area, 22.0f);
     const float chipWidth = textWidthOf(chipFont(), kindName) + 18.0f;
     const auto slice = takeRight(row, chipWidth);
-    drawChip(g, juce::Rectangle<float>(chipWidth, 18.0f).withCentre(slice.getCentre()), kindName,
-             ThemeColours::textDim, false);
+    drawChip(g, juce::Rectangle<float>(chipWidth, 18.0f).withCentre(slice.getCentre()), kindName, ThemeColours::textDim,
+             false);
     g.setFont(appFont(10.5f, bold, 0.12f));
     g.setColour(ThemeColours::textDim);
     g.drawText(toUpperForHeading(title), row, juce::Justification::centredLeft, true);
@@ -481,9 +475,10 @@ void paintEnergyShareCard(juce::Graphics& g, juce::Rectangle<float> bounds, cons
     if (chart.haveZones)
     {
         const auto colours = zoneColours();
-        paintChartHeader(g, area, localisedText("Energy share (perceptual weighting)",
-                                                "Répartition de l'énergie (pondérée perception)"),
-                         chart.kindName);
+        paintChartHeader(
+            g, area,
+            localisedText("Energy share (perceptual weighting)", "Répartition de l'énergie (pondérée perception)"),
+            chart.kindName);
         auto strip = takeTop(area, 22.0f);
         paintStackedBar(g, shrunk(strip, 0.0f, 2.0f), chart.zoneShare.data(), colours.data(), 4);
         takeTop(area, 4.0f);
@@ -510,9 +505,9 @@ void paintEnergyShareCard(juce::Graphics& g, juce::Rectangle<float> bounds, cons
     if (!chart.bandRows.empty())
     {
         const auto colours = bandColours();
-        paintChartHeader(g, area, localisedText("Low / mid / high per zone (raw RMS)",
-                                                "Grave / médium / aigu par zone (RMS brut)"),
-                         chart.kindName);
+        paintChartHeader(
+            g, area, localisedText("Low / mid / high per zone (raw RMS)", "Grave / médium / aigu par zone (RMS brut)"),
+            chart.kindName);
         takeTop(area, 8.0f);
         for (const ZoneBandRow& band : chart.bandRows)
         {
@@ -557,9 +552,10 @@ void paintMetricTable(juce::Graphics& g, juce::Rectangle<float> bounds, const Me
             g.setColour(ThemeColours::background.withAlpha(0.5f));
             g.fillRoundedRectangle({x + 6.0f, cursor, std::max(w - 12.0f, 0.0f), row.rowHeight}, 3.0f);
         }
-        row.label.draw(g, {x + table.margin, cursor + 5.0f, std::max(table.labelWidth - 10.0f, 0.0f),
-                           row.label.getHeight()});
-        row.value.draw(g, {x + table.margin + table.labelWidth, cursor + 5.0f, table.valueWidth, row.value.getHeight()});
+        row.label.draw(
+            g, {x + table.margin, cursor + 5.0f, std::max(table.labelWidth - 10.0f, 0.0f), row.label.getHeight()});
+        row.value.draw(g,
+                       {x + table.margin + table.labelWidth, cursor + 5.0f, table.valueWidth, row.value.getHeight()});
         g.setFont(chipFont());
         g.setColour(ThemeColours::textFaint);
         g.drawText(row.kindName,

@@ -76,10 +76,10 @@ struct EnergyShareChart
 {
     juce::String kindName;
     bool haveZones = false;
-    std::array<float, 4> zoneShare{};     ///< front, surround, height, LFE (fractions, perceptual weighting)
+    std::array<float, 4> zoneShare{}; ///< front, surround, height, LFE (fractions, perceptual weighting)
     std::array<juce::String, 4> zoneLabels;
-    std::array<float, 4> zoneRaw{};       ///< the same zones, raw RMS energy
-    std::vector<ZoneBandRow> bandRows;    ///< in zone order
+    std::array<float, 4> zoneRaw{};    ///< the same zones, raw RMS energy
+    std::vector<ZoneBandRow> bandRows; ///< in zone order
     std::array<juce::String, 3> bandLabels;
     float height = 0.0f;
 };

@@ -42,13 +42,16 @@ std::string expansionKey(const MixObservation& observation)
 
 void removeChartMetrics(std::vector<const MixMetric*>& metrics, bool chartShowsZones)
 {
-    std::erase_if(metrics, [chartShowsZones](const MixMetric* metric) {
-        if (!hasValues(metric))
-            return false;
-        if (isOneOf(metric->key, {"bands.front", "bands.surround", "bands.height"}))
-            return true;
-        return chartShowsZones && isOneOf(metric->key, {"zone.front", "zone.surround", "zone.height", "zone.lfe"});
-    });
+    std::erase_if(
+        metrics,
+        [chartShowsZones](const MixMetric* metric)
+        {
+            if (!hasValues(metric))
+                return false;
+            if (isOneOf(metric->key, {"bands.front", "bands.surround", "bands.height"}))
+                return true;
+            return chartShowsZones && isOneOf(metric->key, {"zone.front", "zone.surround", "zone.height", "zone.lfe"});
+        });
 }
 
 MixReportContent::MixReportContent() = default;
@@ -80,12 +83,10 @@ void MixReportContent::addCard(float& y, float height, float x, float width, Pai
 void MixReportContent::addSectionHeading(float& y, float width, const juce::String& title, juce::Colour colour)
 {
     y += 12.0f;
-    addCard(
-        y, 30.0f, 0.0f, width,
-        [title, colour](juce::Graphics& g, juce::Rectangle<float> bounds) {
-            paintSectionHeading(g, bounds, title, colour);
-        },
-        {});
+    addCard(y, 30.0f, 0.0f, width,
+            [title, colour](juce::Graphics& g, juce::Rectangle<float> bounds)
+            { paintSectionHeading(g, bounds, title, colour); },
+            {});
     y += 8.0f;
 }
 
@@ -136,9 +137,8 @@ void MixReportContent::layoutEmptyState(float& y)
             ? statusText
             : localisedText("Load an ADM file: the analysis runs once the audio analysis is complete.",
                             "Charger un fichier ADM : l'analyse se lance quand l'analyse audio est terminée.");
-    addCard(
-        y, 120.0f, 0.0f, float(getWidth()),
-        [text](juce::Graphics& g, juce::Rectangle<float> bounds) { paintEmptyState(g, bounds, text); }, {});
+    addCard(y, 120.0f, 0.0f, float(getWidth()),
+            [text](juce::Graphics& g, juce::Rectangle<float> bounds) { paintEmptyState(g, bounds, text); }, {});
 }
 
 void MixReportContent::layoutReport(float& y)
@@ -165,9 +165,8 @@ void MixReportContent::layoutReport(float& y)
             onClick = [this, severity] { scrollToSeverity(severity); };
         addCard(
             tileY, 58.0f, float(i) * (tileWidth + 10.0f), tileWidth,
-            [this, severity, count](juce::Graphics& g, juce::Rectangle<float> bounds) {
-                paintSeverityTile(g, bounds, severity, count, count > 0 && isHovered(bounds));
-            },
+            [this, severity, count](juce::Graphics& g, juce::Rectangle<float> bounds)
+            { paintSeverityTile(g, bounds, severity, count, count > 0 && isHovered(bounds)); },
             std::move(onClick));
     }
     y += 66.0f;
@@ -177,9 +176,8 @@ void MixReportContent::layoutReport(float& y)
         "its details.",
         "Des constats pour aider à contrôler le mix à l'écoute : ni note, ni jugement de goût. Un clic sur une carte "
         "affiche ou masque son détail.");
-    addCard(
-        y, 22.0f, 0.0f, w, [intro](juce::Graphics& g, juce::Rectangle<float> bounds) { paintIntroCard(g, bounds, intro); },
-        {});
+    addCard(y, 22.0f, 0.0f, w,
+            [intro](juce::Graphics& g, juce::Rectangle<float> bounds) { paintIntroCard(g, bounds, intro); }, {});
 
     for (const MixSection section : mixSectionsInOrder)
     {
@@ -216,10 +214,10 @@ void MixReportContent::layoutReport(float& y)
 
     if (!report->limits.empty())
     {
-        addSectionHeading(y, w,
-                          localisedText("Limits: what the file cannot tell",
-                                        "Limites : ce que le fichier ne permet pas de conclure"),
-                          ThemeColours::textDim);
+        addSectionHeading(
+            y, w,
+            localisedText("Limits: what the file cannot tell", "Limites : ce que le fichier ne permet pas de conclure"),
+            ThemeColours::textDim);
         addLimitsCard(*this, y, w, report->limits);
     }
 }
@@ -239,9 +237,8 @@ void MixReportContent::addFindingCard(float& y, float width, const MixObservatio
     const float height = card.height;
     addCard(
         y, height, 0.0f, width,
-        [card = std::move(card)](juce::Graphics& g, juce::Rectangle<float> bounds) {
-            paintFindingCard(g, bounds, card);
-        },
+        [card = std::move(card)](juce::Graphics& g, juce::Rectangle<float> bounds)
+        { paintFindingCard(g, bounds, card); },
         std::move(onClick));
     y += 8.0f;
 }

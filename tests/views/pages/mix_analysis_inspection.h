@@ -38,12 +38,18 @@ struct MixAnalysisInspection
     /** Every control of the comparison panel that can be hidden, by its name. */
     static std::vector<std::pair<std::string, juce::Component*>> hideablePanelControls(MixAnalysisView& v)
     {
-        return {{"remove", &v.removeStereoButton},   {"listen", &v.listenButton},
-                {"levelMatch", &v.levelMatchButton}, {"offsetDown", &v.offsetDownButton},
-                {"offset", &v.offsetLabel},          {"offsetUp", &v.offsetUpButton},
-                {"offsetAuto", &v.offsetAutoButton}, {"trimDown", &v.trimDownButton},
-                {"trim", &v.trimLabel},              {"trimUp", &v.trimUpButton},
-                {"trimDefault", &v.trimDefaultButton}, {"trimEqual", &v.trimEqualButton}};
+        return {{"remove", &v.removeStereoButton},
+                {"listen", &v.listenButton},
+                {"levelMatch", &v.levelMatchButton},
+                {"offsetDown", &v.offsetDownButton},
+                {"offset", &v.offsetLabel},
+                {"offsetUp", &v.offsetUpButton},
+                {"offsetAuto", &v.offsetAutoButton},
+                {"trimDown", &v.trimDownButton},
+                {"trim", &v.trimLabel},
+                {"trimUp", &v.trimUpButton},
+                {"trimDefault", &v.trimDefaultButton},
+                {"trimEqual", &v.trimEqualButton}};
     }
 };
 

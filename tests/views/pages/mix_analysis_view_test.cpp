@@ -68,10 +68,11 @@ StereoComparison louderShorterStereo()
     room: a programme whose report fills every part of the Use of space chart. */
 const MixAnalysisReport& generatedReport()
 {
-    static const MixAnalysisReport report = [] {
+    static const MixAnalysisReport report = []
+    {
         using testing::GeneratedTone;
-        const std::vector<GeneratedTone> bed = {{0.2, 110.0},  {0.2, 110.0}, {0.15, 220.0}, {0.3, 45.0},
-                                                {0.1, 1000.0}, {0.1, 1000.0}, {0.05, 700.0}, {0.05, 700.0},
+        const std::vector<GeneratedTone> bed = {{0.2, 110.0},   {0.2, 110.0},  {0.15, 220.0}, {0.3, 45.0},
+                                                {0.1, 1000.0},  {0.1, 1000.0}, {0.05, 700.0}, {0.05, 700.0},
                                                 {0.08, 6000.0}, {0.08, 6000.0}};
         const std::vector<testing::GeneratedObject> objects = {
             {"Violin", -0.6f, 0.9f, 0.3f, {0.2, 880.0}},
@@ -147,7 +148,7 @@ TEST_F(MixAnalysisViewTest, PanelControlsFollowTheComparisonFlags)
     {
         const bool loaded = flags & 1, comparing = flags & 2, playback = flags & 4, matched = flags & 8;
         SCOPED_TRACE(::testing::Message() << "loaded " << loaded << " comparing " << comparing << " playback "
-                                        << playback << " matched " << matched);
+                                          << playback << " matched " << matched);
         StereoComparisonPanelState state = panelState(loaded, comparing, playback, matched);
         view.setComparisonState(state);
         const bool a = loaded && !comparing;
@@ -297,9 +298,9 @@ TEST_F(MixAnalysisViewTest, OffsetAndTrimTexts)
         bool yellow;
     };
     const Case cases[] = {
-        {0.0, 0.0f, "+0.0 ms", "Immersive 0.0 dB", false},   {12.5, 6.0f, "+12.5 ms", "Immersive +6.0 dB", true},
+        {0.0, 0.0f, "+0.0 ms", "Immersive 0.0 dB", false},      {12.5, 6.0f, "+12.5 ms", "Immersive +6.0 dB", true},
         {-30.0, 0.04f, "-30.0 ms", "Immersive +0.0 dB", false}, {-0.0, -0.0f, "+0.0 ms", "Immersive 0.0 dB", false},
-        {0.04, -1.5f, "+0.0 ms", "Immersive -1.5 dB", true},  {6.0, 0.06f, "+6.0 ms", "Immersive +0.1 dB", true},
+        {0.04, -1.5f, "+0.0 ms", "Immersive -1.5 dB", true},    {6.0, 0.06f, "+6.0 ms", "Immersive +0.1 dB", true},
     };
     for (const Case& c : cases)
     {
@@ -365,7 +366,8 @@ TEST_F(MixAnalysisViewTest, ToggleColoursAndLanguageSwitch)
     EXPECT_EQ(Inspect::removeStereoButton(view).getButtonText(), "Retirer");
     EXPECT_TRUE(Inspect::listenButton(view).getTooltip().startsWith("Basculer entre le mix immersif"));
     EXPECT_TRUE(Inspect::offsetAutoButton(view).getTooltip().startsWith(juce::String::fromUTF8("Revenir au décalage")));
-    EXPECT_TRUE(Inspect::comparisonTitleLabel(view).getText().startsWith(juce::String::fromUTF8("Comparaison immersif")));
+    EXPECT_TRUE(
+        Inspect::comparisonTitleLabel(view).getText().startsWith(juce::String::fromUTF8("Comparaison immersif")));
     // The cards are laid out again, with the choices of before forgotten.
     EXPECT_FALSE(content.isExpanded(expansionKey(note)));
 }
@@ -529,7 +531,8 @@ TEST_F(MixAnalysisViewTest, SnapshotsOfNamedStates)
     testing::snapshot(view, page, "level_match_off");
 
     // The whole column, with every finding closed, then every one open.
-    auto clickAll = [&content](bool wantExpanded) {
+    auto clickAll = [&content](bool wantExpanded)
+    {
         for (std::size_t i = 0; i < content.getCards().size(); ++i)
         {
             const ReportCard& card = content.getCards()[i];

@@ -90,7 +90,8 @@ TEST_F(MixReportContentTest, HeightsOfTheListAndItsCards)
     MixAnalysisReport invalid;
     invalid.metrics.push_back(metric("duration", {}));
     MixAnalysisReport minimal = validReport();
-    minimal.observations.push_back(observation("short", MixSection::DynamicsAndBalance, ObservationSeverity::Note, "Short"));
+    minimal.observations.push_back(
+        observation("short", MixSection::DynamicsAndBalance, ObservationSeverity::Note, "Short"));
     MixAnalysisReport zonesOnly = validReport();
     for (const char* key : {"zone.front", "zone.surround", "zone.height", "zone.lfe"})
         zonesOnly.metrics.push_back(metric(key, {0.25f, 0.25f}));
@@ -102,7 +103,8 @@ TEST_F(MixReportContentTest, HeightsOfTheListAndItsCards)
     comparisonOnly.hasComparison = true;
 
     const std::vector<float> tiles = {58, 58, 58, 58, 22};
-    auto with = [&tiles](std::vector<float> more) {
+    auto with = [&tiles](std::vector<float> more)
+    {
         std::vector<float> all = tiles;
         all.insert(all.end(), more.begin(), more.end());
         return all;
@@ -149,21 +151,24 @@ TEST_F(MixReportContentTest, HeightsOfTheListAndItsCards)
 
 TEST_F(MixReportContentTest, StatusTextReplacesThePrompt)
 {
-    auto paintedCard = [this](const juce::String& status) {
+    auto paintedCard = [this](const juce::String& status)
+    {
         content.setBounds(0, 0, 500, 1);
         content.setReport(nullptr, status);
-        juce::Image image(juce::Image::ARGB, 500, 136, true, juce::SoftwareImageType());
+        juce::Image image = testing::transparentImage(500, 136);
         juce::Graphics g(image);
         content.getCards().front().painter(g, content.getCards().front().bounds);
         return image;
     };
-    auto paintedText = [](const juce::String& text) {
-        juce::Image image(juce::Image::ARGB, 500, 136, true, juce::SoftwareImageType());
+    auto paintedText = [](const juce::String& text)
+    {
+        juce::Image image = testing::transparentImage(500, 136);
         juce::Graphics g(image);
         paintEmptyState(g, {0.0f, 4.0f, 500.0f, 120.0f}, text);
         return image;
     };
-    auto same = [](const juce::Image& a, const juce::Image& b) {
+    auto same = [](const juce::Image& a, const juce::Image& b)
+    {
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
@@ -181,13 +186,13 @@ TEST_F(MixReportContentTest, ImportantAndCheckFindingsStartExpandedAndClicksFlip
     MixAnalysisReport report = validReport();
     const auto dyn = MixSection::DynamicsAndBalance;
     report.observations = {
-        observation("a", dyn, ObservationSeverity::Check, "Check me", "Because.", "The tail."),         // card 6
-        observation("b", dyn, ObservationSeverity::Important, "Important", "Because."),                 // card 7
-        observation("c", dyn, ObservationSeverity::Note, "A note", "Because.", "The attack."),          // card 8
-        observation("d", dyn, ObservationSeverity::Info, "Info", {}, "The room."),                      // card 9
-        observation("e", dyn, ObservationSeverity::Note, "No details"),                                 // card 10
-        observation("same", dyn, ObservationSeverity::Note, "Twice", "Because."),                       // card 11
-        observation("same", dyn, ObservationSeverity::Note, "Twice", "Because, again."),                // card 12
+        observation("a", dyn, ObservationSeverity::Check, "Check me", "Because.", "The tail."), // card 6
+        observation("b", dyn, ObservationSeverity::Important, "Important", "Because."),         // card 7
+        observation("c", dyn, ObservationSeverity::Note, "A note", "Because.", "The attack."),  // card 8
+        observation("d", dyn, ObservationSeverity::Info, "Info", {}, "The room."),              // card 9
+        observation("e", dyn, ObservationSeverity::Note, "No details"),                         // card 10
+        observation("same", dyn, ObservationSeverity::Note, "Twice", "Because."),               // card 11
+        observation("same", dyn, ObservationSeverity::Note, "Twice", "Because, again."),        // card 12
     };
     report.hasComparison = true;
     report.comparisonObservations = {
@@ -195,7 +200,8 @@ TEST_F(MixReportContentTest, ImportantAndCheckFindingsStartExpandedAndClicksFlip
     }; // card 14, after the comparison heading (13)
     show(&report);
 
-    auto expandedNow = [&] {
+    auto expandedNow = [&]
+    {
         std::vector<bool> expanded;
         for (const auto* list : {&report.observations, &report.comparisonObservations})
             for (const MixObservation& o : *list)
@@ -210,7 +216,8 @@ TEST_F(MixReportContentTest, ImportantAndCheckFindingsStartExpandedAndClicksFlip
     EXPECT_EQ(expandedNow(), (std::vector<bool>{true, true, true, false, false, false, false, true}));
     EXPECT_GT(cardHeight(8), collapsedNote);
     const FindingCardLayout expanded = measureFindingCard(&content, report.observations[2], 600.0f, true);
-    EXPECT_FLOAT_EQ(cardHeight(8) - collapsedNote, expanded.why.getHeight() + 8.0f + expanded.listen.getHeight() + 6.0f);
+    EXPECT_FLOAT_EQ(cardHeight(8) - collapsedNote,
+                    expanded.why.getHeight() + 8.0f + expanded.listen.getHeight() + 6.0f);
 
     // The flip survives a new width; every card follows the new width.
     content.setSize(420, content.getHeight());
@@ -342,8 +349,8 @@ TEST(MixReportCharts, PercentagesInBothLanguagesAndForSilentZones)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0.25f, 0, "25.0 %"},  {0.25f, 1, "25,0 %"}, {0.12345f, 1, "12,3 %"},
-        {1.0f, 0, "100.0 %"},  {0.0f, 0, "0.0 %"},   {-0.0f, 0, "0.0 %"},
+        {0.25f, 0, "25.0 %"},   {0.25f, 1, "25,0 %"}, {0.12345f, 1, "12,3 %"},
+        {1.0f, 0, "100.0 %"},   {0.0f, 0, "0.0 %"},   {-0.0f, 0, "0.0 %"},
         {-0.0001f, 0, "0.0 %"}, {nan, 0, "- %"},      {std::numeric_limits<float>::infinity(), 1, "- %"},
     };
     for (const Case& c : cases)
@@ -359,8 +366,9 @@ TEST(MixReportCharts, StackedBarClampsAndASilentZoneTakesNoRoom)
     testing::initialisePageBench();
     applyTheme(false);
     const juce::Colour colours[] = {juce::Colours::red, juce::Colours::lime, juce::Colours::blue};
-    auto paintBar = [&colours](std::vector<float> fractions) {
-        juce::Image image(juce::Image::ARGB, 200, 10, true, juce::SoftwareImageType());
+    auto paintBar = [&colours](std::vector<float> fractions)
+    {
+        juce::Image image = testing::transparentImage(200, 10);
         juce::Graphics g(image);
         paintStackedBar(g, {0.0f, 0.0f, 200.0f, 10.0f}, fractions.data(), colours, fractions.size());
         return image;
@@ -383,8 +391,8 @@ TEST(MixReportCharts, StackedBarClampsAndASilentZoneTakesNoRoom)
 
 TEST_F(MixReportContentTest, NarrowCardsLayTextOutAtLeastTenPixelsWide)
 {
-    const MixObservation o =
-        observation("x", MixSection::UseOfSpace, ObservationSeverity::Check, "A long title that wraps", "Why.", "Listen.");
+    const MixObservation o = observation("x", MixSection::UseOfSpace, ObservationSeverity::Check,
+                                         "A long title that wraps", "Why.", "Listen.");
     for (const float width : {60.0f, 120.0f})
     {
         const FindingCardLayout card = measureFindingCard(&content, o, width, true);
