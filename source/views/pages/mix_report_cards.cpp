@@ -259,6 +259,10 @@ EnergyShareChart energyShareChartOf(const std::vector<const MixMetric*>& metrics
     chart.kindName =
         bilingualToString(measurementKindName(kindSource != nullptr ? kindSource->kind : MeasurementKind::Estimated));
     chart.zoneLabels = zoneLabelTexts();
+    chart.zoneTitle =
+        localisedText("Energy share (perceptual weighting)", "Répartition de l'énergie (pondérée perception)");
+    chart.bandTitle = localisedText("Low / mid / high per zone (raw RMS)", "Grave / médium / aigu par zone (RMS brut)");
+    chart.rawPrefix = localisedText("Raw RMS: ", "RMS brut : ");
     chart.bandLabels = {localisedText("low < 250 Hz", "grave < 250 Hz"), localisedText("mid", "médium"),
                         localisedText("high > 4 kHz", "aigu > 4 kHz")};
     chart.height = (chart.haveZones ? 98.0f : 0.0f) +
@@ -337,8 +341,8 @@ void addLimitsCard(MixReportContent& list, float& y, float w, const std::vector<
                  {});
 }
 
-void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, ObservationSeverity severity, int count,
-                       bool hovered)
+void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, ObservationSeverity severity,
+                       const juce::String& name, int count, bool hovered)
 {
     hovered = hovered && count > 0;
     const juce::Colour colour = severityColour(severity);
@@ -357,8 +361,7 @@ void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, Observa
 
     g.setFont(appFont(12.0f, bold, 0.06f));
     g.setColour(count > 0 ? ThemeColours::text : ThemeColours::textDim);
-    g.drawFittedText(bilingualToString(observationSeverityName(severity)), inner.toNearestInt(),
-                     juce::Justification::centredLeft, 2);
+    g.drawFittedText(name, inner.toNearestInt(), juce::Justification::centredLeft, 2);
 }
 
 void paintIntroCard(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text)
@@ -475,10 +478,7 @@ void paintEnergyShareCard(juce::Graphics& g, juce::Rectangle<float> bounds, cons
     if (chart.haveZones)
     {
         const auto colours = zoneColours();
-        paintChartHeader(
-            g, area,
-            localisedText("Energy share (perceptual weighting)", "Répartition de l'énergie (pondérée perception)"),
-            chart.kindName);
+        paintChartHeader(g, area, chart.zoneTitle, chart.kindName);
         auto strip = takeTop(area, 22.0f);
         paintStackedBar(g, shrunk(strip, 0.0f, 2.0f), chart.zoneShare.data(), colours.data(), 4);
         takeTop(area, 4.0f);
@@ -492,7 +492,7 @@ void paintEnergyShareCard(juce::Graphics& g, juce::Rectangle<float> bounds, cons
                             ThemeColours::text);
         }
 
-        juce::String raw = localisedText("Raw RMS: ", "RMS brut : ");
+        juce::String raw = chart.rawPrefix;
         for (std::size_t z = 0; z < 4; ++z)
             raw << (z > 0 ? juce::String::fromUTF8("  \xc2\xb7  ") : juce::String()) << chart.zoneLabels[z] << " "
                 << formatPercent(chart.zoneRaw[z]);
@@ -505,9 +505,7 @@ void paintEnergyShareCard(juce::Graphics& g, juce::Rectangle<float> bounds, cons
     if (!chart.bandRows.empty())
     {
         const auto colours = bandColours();
-        paintChartHeader(
-            g, area, localisedText("Low / mid / high per zone (raw RMS)", "Grave / médium / aigu par zone (RMS brut)"),
-            chart.kindName);
+        paintChartHeader(g, area, chart.bandTitle, chart.kindName);
         takeTop(area, 8.0f);
         for (const ZoneBandRow& band : chart.bandRows)
         {

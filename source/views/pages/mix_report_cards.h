@@ -81,6 +81,9 @@ struct EnergyShareChart
     std::array<float, 4> zoneRaw{};    ///< the same zones, raw RMS energy
     std::vector<ZoneBandRow> bandRows; ///< in zone order
     std::array<juce::String, 3> bandLabels;
+    juce::String zoneTitle; ///< the headings and the raw line's lead, in the language of the layout
+    juce::String bandTitle;
+    juce::String rawPrefix;
     float height = 0.0f;
 };
 
@@ -125,8 +128,9 @@ void addMetricTableCard(MixReportContent& list, float& y, float width, const std
 /** Adds the card of the analysis' limits, one bullet each, no gap after it. */
 void addLimitsCard(MixReportContent& list, float& y, float width, const std::vector<BilingualText>& limits);
 
-void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, ObservationSeverity severity, int count,
-                       bool hovered);
+/** The tile of one severity; `name` is its name in the language of the layout. */
+void paintSeverityTile(juce::Graphics& g, juce::Rectangle<float> bounds, ObservationSeverity severity,
+                       const juce::String& name, int count, bool hovered);
 void paintIntroCard(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text);
 void paintSectionHeading(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,
                          juce::Colour colour);

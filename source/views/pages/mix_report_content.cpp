@@ -165,8 +165,9 @@ void MixReportContent::layoutReport(float& y)
             onClick = [this, severity] { scrollToSeverity(severity); };
         addCard(
             tileY, 58.0f, float(i) * (tileWidth + 10.0f), tileWidth,
-            [this, severity, count](juce::Graphics& g, juce::Rectangle<float> bounds)
-            { paintSeverityTile(g, bounds, severity, count, count > 0 && isHovered(bounds)); },
+            [this, severity, name = bilingualToString(observationSeverityName(severity)),
+             count](juce::Graphics& g, juce::Rectangle<float> bounds)
+            { paintSeverityTile(g, bounds, severity, name, count, count > 0 && isHovered(bounds)); },
             std::move(onClick));
     }
     y += 66.0f;

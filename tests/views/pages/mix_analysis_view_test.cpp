@@ -536,7 +536,7 @@ TEST_F(MixAnalysisViewTest, SnapshotsOfNamedStates)
         for (std::size_t i = 0; i < content.getCards().size(); ++i)
         {
             const ReportCard& card = content.getCards()[i];
-            if (!card.onClick || card.bounds.getHeight() == 58.0f)
+            if (i < 4 || !card.onClick) // the tiles scroll
                 continue;
             // Each click relays the list out: read the card again by index.
             const juce::Point<float> centre = card.bounds.getCentre();
