@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "editor/app_font.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
@@ -82,8 +84,7 @@ int WaveformView::Lanes::totalHeight(int laneCount) const
     if (laneCount <= 0)
         return 0;
     const bool expandedInside = view.expandedLane >= 0 && view.expandedLane < laneCount;
-    const long long total =
-        (long long)laneCount * laneHeight + (expandedInside ? expandedLaneHeight - laneHeight : 0);
+    const long long total = (long long)laneCount * laneHeight + (expandedInside ? expandedLaneHeight - laneHeight : 0);
     return int(std::min<long long>(total, std::numeric_limits<int>::max()));
 }
 
@@ -158,7 +159,7 @@ double WaveformView::Lanes::timeAtX(float x) const
     return double(fraction) * view.viewLength + view.viewStart;
 }
 
-void WaveformView::Lanes::addEnvelopeBars(juce::Path& bars, int lane, int top, int height,
+void WaveformView::Lanes::addEnvelopeBars(juce::RectangleList<int>& bars, int lane, int top, int height,
                                           juce::Rectangle<int> clip) const
 {
     const AudioAnalysis& a = *view.analysis;
@@ -174,20 +175,20 @@ void WaveformView::Lanes::addEnvelopeBars(juce::Path& bars, int lane, int top, i
     const int end = std::min(clip.getRight(), getWidth());
     for (int x = std::max(nameColumn, clip.getX()); x < end; ++x)
     {
-        int i0 = clampedIndex(timeAtX(float(x)) * pointsPerSecond, n);
-        const int i1 = std::clamp(std::max(clampedIndex(std::ceil(timeAtX(float(x + 1)) * pointsPerSecond), n), i0 + 1),
-                                  0, n);
+        const int i0 = clampedIndex(timeAtX(float(x)) * pointsPerSecond, n);
+        const int i1 =
+            std::clamp(std::max(clampedIndex(std::ceil(timeAtX(float(x + 1)) * pointsPerSecond), n), i0 + 1), 0, n);
         if (i0 >= n)
             break; // the envelope ends before this column
-        float lo = 0.0f, hi = 0.0f;
-        for (; i0 < i1; ++i0)
-        {
-            const float mn = minimum[std::size_t(i0)], mx = maximum[std::size_t(i0)];
-            lo = mn < lo ? mn : lo;
-            hi = mx > hi ? mx : hi;
-        }
+        // The framework's vectorised scans: a fitted long programme puts hundreds of points under each column.
+        const float lo = std::min(0.0f, juce::FloatVectorOperations::findMinimum(minimum.data() + i0, i1 - i0));
+        const float hi = std::max(0.0f, juce::FloatVectorOperations::findMaximum(maximum.data() + i0, i1 - i0));
         const float bh = amplitudeToBar(hi), bl = amplitudeToBar(lo);
-        bars.addRectangle(float(x), centre - bh * half, 1.0f, std::max((bh - bl) * half, 1.0f));
+        // Whole pixels: a column is one pixel wide, and its ends snapped to the pixel grid cost nothing to fill.
+        const float barTop = centre - bh * half;
+        const int y1 = juce::roundToInt(barTop);
+        const int y2 = std::max(juce::roundToInt(barTop + std::max((bh - bl) * half, 1.0f)), y1 + 1);
+        bars.addWithoutMerging({x, y1, 1, y2 - y1});
     }
 }
 
@@ -204,8 +205,9 @@ void WaveformView::Lanes::paintLane(juce::Graphics& g, int lane, juce::Rectangle
     if (expanded)
     {
         g.setColour(colour.withAlpha(juce::uint8(153)));
-        g.drawRect(juce::Rectangle<float>(0.5f, float(top) + 0.5f, float(std::max(w - 1, 0)), float(std::max(h - 1, 0))),
-                   1.0f);
+        g.drawRect(
+            juce::Rectangle<float>(0.5f, float(top) + 0.5f, float(std::max(w - 1, 0)), float(std::max(h - 1, 0))),
+            1.0f);
     }
     drawHaloMarker(g, {12.0f, float(top) + 17.0f}, 3.5f, colour, 1.0f);
     if (row != nullptr)
@@ -222,12 +224,15 @@ void WaveformView::Lanes::paintLane(juce::Graphics& g, int lane, juce::Rectangle
         g.setColour(ThemeColours::card);
         g.fillRect(nameColumn, int(float(top) + 0.5f * float(h)), w - nameColumn, 1);
     }
-    juce::Path bars;
+    // One column never overlaps another: the bars are gathered unmerged, on whole pixels, and filled at once, which
+    // costs far less than filling them as one path (no edges to sort, no partial pixels).
+    juce::RectangleList<int> bars;
+    bars.ensureStorageAllocated(std::max(0, std::min(clip.getRight(), w) - std::max(nameColumn, clip.getX())));
     addEnvelopeBars(bars, lane, top, h, clip);
     if (!clip.isEmpty() && !bars.isEmpty())
     {
         g.setColour(withAlphaFactor(colour, expanded ? 0.95f : 0.75f));
-        g.fillPath(bars);
+        g.fillRectList(bars);
     }
     if (expanded)
     {
@@ -311,7 +316,7 @@ WaveformView::WaveformView() : lanes(std::make_unique<Lanes>(*this))
     viewport.setScrollBarsShown(true, false);
     viewport.setViewedComponent(lanes.get(), false);
     for (juce::Component* child : std::initializer_list<juce::Component*>{&zoomInButton, &zoomOutButton, &fitButton,
-                                                                            &hintLabel, &scrollBar, &viewport})
+                                                                          &hintLabel, &scrollBar, &viewport})
         addAndMakeVisible(child);
     updateScrollBar();
     updateTexts();
@@ -381,8 +386,8 @@ void WaveformView::setView(double start, double length)
 {
     const double total = totalLength();
     const bool resolved = analysis != nullptr && analysis->sampleRate > 0.0 && analysis->samplesPerPoint > 0;
-    const double minimum =
-        resolved ? double(analysis->samplesPerPoint) * minimumWindowPoints / analysis->sampleRate : defaultMinimumLength;
+    const double minimum = resolved ? double(analysis->samplesPerPoint) * minimumWindowPoints / analysis->sampleRate
+                                    : defaultMinimumLength;
     const double floor = std::min(total, minimum);
     viewLength = length < floor ? floor : std::min(total, length);
     viewStart = start < 0.0 ? 0.0 : std::min(std::max(total - viewLength, 0.0), start);
@@ -573,9 +578,10 @@ void WaveformView::paint(juce::Graphics& g)
     }
     g.setColour(ThemeColours::textDim);
     g.setFont(appFont(14.0f));
-    g.drawText(message.isNotEmpty() ? message
-                                    : localisedText("Load an ADM file to see its channel waveforms.",
-                                                    "Charger un fichier ADM pour voir les formes d'onde de ses canaux."),
+    g.drawText(message.isNotEmpty()
+                   ? message
+                   : localisedText("Load an ADM file to see its channel waveforms.",
+                                   "Charger un fichier ADM pour voir les formes d'onde de ses canaux."),
                getLocalBounds(), juce::Justification::centred, true);
 }
 } // namespace quillon

@@ -62,7 +62,8 @@ class WaveformView : public juce::Component, public juce::ScrollBar::Listener
         /** The time at a pixel column of the lanes. */
         double timeAtX(float x) const;
         void paintLane(juce::Graphics& g, int lane, juce::Rectangle<int> clip) const;
-        void addEnvelopeBars(juce::Path& bars, int lane, int top, int height, juce::Rectangle<int> clip) const;
+        void addEnvelopeBars(juce::RectangleList<int>& bars, int lane, int top, int height,
+                             juce::Rectangle<int> clip) const;
 
         WaveformView& view;
 

@@ -90,8 +90,7 @@ SpatialAnalysis objectsNamed(const std::vector<std::string>& ids)
 }
 
 /** A wheel event at a position of the component, sent to its own handler. */
-void wheel(juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, float deltaX,
-           float deltaY)
+void wheel(juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, float deltaX, float deltaY)
 {
     const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -253,8 +252,8 @@ TEST_F(WaveformViewTest, RulerTicksAndLabels)
         double step;
     };
     const TickCase ticks[] = {
-        {1290, 60.0, 5.0}, {1290, 7.0, 0.5}, {1290, 0.3, 0.02}, {1290, 180.0, 20.0}, {1290, 0.0853, 0.01},
-        {200, 60.0, 20.0}, {200, 1.0, 0.5},  {100, 10.0, 5.0},
+        {1290, 60.0, 5.0},    {1290, 7.0, 0.5},  {1290, 0.3, 0.02}, {1290, 180.0, 20.0},
+        {1290, 0.0853, 0.01}, {200, 60.0, 20.0}, {200, 1.0, 0.5},   {100, 10.0, 5.0},
     };
     for (const TickCase& test : ticks)
         EXPECT_NEAR(WaveformView::niceTickStep(test.length, WaveformView::rulerTickCount(test.viewportWidth)),
@@ -269,7 +268,8 @@ TEST_F(WaveformViewTest, RulerTicksAndLabels)
         const char* text;
     };
     const LabelCase labels[] = {
-        {0.0, "0:00.0"}, {65.0, "1:05.0"}, {600.0, "10:00.0"}, {59.96, "1:00.0"}, {0.05, "0:00.1"}, {3599.97, "60:00.0"},
+        {0.0, "0:00.0"},   {65.0, "1:05.0"}, {600.0, "10:00.0"},
+        {59.96, "1:00.0"}, {0.05, "0:00.1"}, {3599.97, "60:00.0"},
     };
     for (int language : {0, 1}) // a decimal point in both languages
     {
@@ -316,7 +316,7 @@ TEST_F(WaveformViewTest, LaneColoursTagsAndBars)
         float value;
         float bar;
     };
-    const BarCase bars[] = {{1.0f, 1.0f},   {0.5f, 0.8885f}, {0.1f, 0.6296f},  {0.001f, 0.0f}, {-0.5f, -0.8885f},
+    const BarCase bars[] = {{1.0f, 1.0f},   {0.5f, 0.8885f}, {0.1f, 0.6296f}, {0.001f, 0.0f},       {-0.5f, -0.8885f},
                             {0.002f, 0.0f}, {-4.0f, -1.0f},  {0.0019f, 0.0f}, {std::nanf(""), 0.0f}};
     for (const BarCase& test : bars)
         EXPECT_NEAR(Lanes::amplitudeToBar(test.value), test.bar, 1e-3) << test.value;
@@ -393,7 +393,8 @@ TEST_F(WaveformViewTest, ShortListsArePaintedWithoutReadingPastThem)
     EXPECT_TRUE(view.channelInspectorText().endsWith("BS.1770 w  -")); // no row for lane 3
     const juce::Image image = quillon::testing::snapshot(view, "waveforms", "short-lists");
     // Lane 1 has bars only over the first half of its points; the rest of it is the centre line.
-    const juce::Rectangle<int> lanesArea = view.getLocalArea(&Inspect::lanes(view), Inspect::lanes(view).getLocalBounds());
+    const juce::Rectangle<int> lanesArea =
+        view.getLocalArea(&Inspect::lanes(view), Inspect::lanes(view).getLocalBounds());
     const int centre = lanesArea.getY() + 34 + 17;
     const juce::Colour tone = Inspect::lanes(view).laneColour(1);
     const auto nearest = [&](int x)
@@ -401,8 +402,8 @@ TEST_F(WaveformViewTest, ShortListsArePaintedWithoutReadingPastThem)
         return quillon::testing::nearestOf(image.getPixelAt(lanesArea.getX() + 190 + x, centre - 5),
                                            {tone, ThemeColours::background, ThemeColours::panel});
     };
-    EXPECT_EQ(nearest(300), 0);  // 0.55 s: a bar
-    EXPECT_NE(nearest(900), 0);  // 1.64 s: past the shorter list
+    EXPECT_EQ(nearest(300), 0); // 0.55 s: a bar
+    EXPECT_NE(nearest(900), 0); // 1.64 s: past the shorter list
     // With a zero-length or malformed envelope resolution nothing is drawn past the centre line, and no crash.
     auto broken = syntheticAnalysis(2, 2.0);
     broken->samplesPerPoint = 0;
@@ -557,8 +558,10 @@ TEST_F(WaveformViewTest, TextsAndEmptyStates)
     EXPECT_EQ(Inspect::fit(view).getBounds(), juce::Rectangle<int>(pageWidth - 8 - 48, 8, 48, 26));
     EXPECT_EQ(Inspect::zoomOut(view).getRight(), Inspect::fit(view).getX() - 4);
     EXPECT_EQ(Inspect::zoomIn(view).getRight(), Inspect::zoomOut(view).getX() - 4);
-    EXPECT_EQ(Inspect::viewport(view).getBounds(), juce::Rectangle<int>(8, 64, pageWidth - 16, pageHeight - 8 - 64 - 16));
-    EXPECT_EQ(Inspect::scrollBar(view).getBounds(), juce::Rectangle<int>(198, pageHeight - 8 - 14, pageWidth - 16 - 190, 14));
+    EXPECT_EQ(Inspect::viewport(view).getBounds(),
+              juce::Rectangle<int>(8, 64, pageWidth - 16, pageHeight - 8 - 64 - 16));
+    EXPECT_EQ(Inspect::scrollBar(view).getBounds(),
+              juce::Rectangle<int>(198, pageHeight - 8 - 14, pageWidth - 16 - 190, 14));
 }
 
 class WaveformFilesTest : public WaveformViewTest
