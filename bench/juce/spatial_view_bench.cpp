@@ -1,6 +1,7 @@
 // The spatial page's paint on a busy programme: 118 moving objects (20 keyframes a second, half of them with a
 // size, some position spikes) over a 7.1.4 bed, at 1600 x 1000, one object hovered and one focused. Reports the
-// median and the 95th percentile of one paint, and of the density map alone.
+// median and the 95th percentile of one whole paint, of a repaint of the side view's region, and of the density
+// map alone; `collisions` counts the collision lines drawn.
 
 #include <algorithm>
 #include <chrono>
@@ -147,8 +148,28 @@ void BM_SpatialPaint(benchmark::State& state)
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     report(state, ms);
+    state.counters["collisions"] = double(SpatialView::collisionPairs(p.view.activeObjectsAt(), 0.1f).size());
 }
 BENCHMARK(BM_SpatialPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A repaint of the side view's region alone: the top view's figures are all outside it and skipped.
+void BM_SpatialPaintSideViewRegion(benchmark::State& state)
+{
+    Page& p = page();
+    juce::Image image(juce::Image::ARGB, 1600, 1000, true, juce::SoftwareImageType());
+    const juce::Rectangle<int> region(1160, 0, 440, 1000);
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        g.reduceClipRegion(region);
+        const auto start = std::chrono::steady_clock::now();
+        p.view.paint(g);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_SpatialPaintSideViewRegion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_SpatialDensityMap(benchmark::State& state)
 {

@@ -126,6 +126,10 @@ class SpatialView : public juce::Component
 
     void updateTimeRange();
     void paintTopView(juce::Graphics&, juce::Rectangle<float> area, const std::vector<ObjectState>& states) const;
+    /** The top view's background, grid, density map, frame, captions, rings, ticks and listener: all within the
+        view's area and its glow. */
+    void paintTopViewUnderlay(juce::Graphics&, juce::Rectangle<float> area,
+                              const std::vector<ObjectState>& states) const;
     void paintSideView(juce::Graphics&, juce::Rectangle<float> area, const std::vector<ObjectState>& states) const;
     void paintHoverBoxes(juce::Graphics&, const std::vector<ObjectState>& states) const;
     void paintLegend(juce::Graphics&) const;

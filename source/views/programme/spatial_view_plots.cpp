@@ -69,6 +69,25 @@ juce::Font defaultSans(float height, int style)
     return juce::Font(juce::Font::getDefaultSansSerifFontName(), height, style);
 }
 
+/** Whether a figure drawn within these bounds can touch the pixels being painted: figures entirely outside the
+    clip are skipped, which changes no pixel and spares their rasterising when only part of the page is repainted. */
+struct ClipTest
+{
+    explicit ClipTest(const juce::Graphics& g) : clip(g.getClipBounds().toFloat()) {}
+    bool operator()(juce::Rectangle<float> bounds) const { return clip.intersects(bounds); }
+    juce::Rectangle<float> clip;
+};
+
+/** The bounds of a round marker of that radius with its halo (3.2 radii) and a pixel of smoothing. */
+juce::Rectangle<float> markerBounds(juce::Point<float> centre, float radius)
+{
+    const float reach = 3.2f * std::abs(radius) + 2.0f;
+    return {centre.x - reach, centre.y - reach, 2.0f * reach, 2.0f * reach};
+}
+
+/** How far the glows of the frames and front bars reach outside a plot (6 x 3 px wide at the widest). */
+constexpr float glowReach = 12.0f;
+
 std::vector<SpatialView::ObjectState> sortedBy(std::vector<SpatialView::ObjectState> states,
                                                bool (*before)(const SpatialView::ObjectState&,
                                                               const SpatialView::ObjectState&))
@@ -156,8 +175,8 @@ void SpatialView::drawTrails(juce::Graphics& g, const ObjectTrack& track, double
         drawTrailFigure(g, track, figure, colour, [this](const ObjectKeyframe& k) { return sideViewPoint(k.y, k.z); });
 }
 
-void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
-                               const std::vector<ObjectState>& states) const
+void SpatialView::paintTopViewUnderlay(juce::Graphics& g, juce::Rectangle<float> area,
+                                       const std::vector<ObjectState>& states) const
 {
     const float l = area.getX(), t = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto px = [&](float x) { return l + (x + 1.0f) / 2.0f * w; };
@@ -194,9 +213,6 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
                juce::Justification::centred, true);
     g.drawText("L", juce::Rectangle<float>(l + 18.0f, t, 14.0f, h), juce::Justification::centredLeft, true);
     g.drawText("R", juce::Rectangle<float>(l + w - 32.0f, t, 14.0f, h), juce::Justification::centredRight, true);
-    g.setColour(ThemeColours::accent);
-    g.drawText(localisedText("TOP VIEW", "VUE DE DESSUS"), juce::Rectangle<float>(l, t - 44.0f, w, 14.0f),
-               juce::Justification::centredLeft, true);
 
     {
         const juce::PathStrokeType ringStroke(0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
@@ -224,10 +240,33 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
     }
 
     drawListenerMarker(g, area.getCentre(), std::max(0.015f * w, 5.0f));
+}
+
+void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
+                               const std::vector<ObjectState>& states) const
+{
+    const float l = area.getX(), t = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto px = [&](float x) { return l + (x + 1.0f) / 2.0f * w; };
+    const auto py = [&](float y) { return t + (1.0f - y) / 2.0f * h; };
+    const ClipTest visible(g);
+
+    if (visible(area.expanded(glowReach)))
+        paintTopViewUnderlay(g, area, states);
+    if (visible({l, t - 44.0f, w, 14.0f}))
+    {
+        g.setFont(captionFont());
+        g.setColour(ThemeColours::accent);
+        g.drawText(localisedText("TOP VIEW", "VUE DE DESSUS"), juce::Rectangle<float>(l, t - 44.0f, w, 14.0f),
+                   juce::Justification::centredLeft, true);
+    }
 
     for (const auto& [i, j] : collisionPairs(states, collisionThreshold))
-        drawGlowLine(g, {px(states[i].state.x), py(states[i].state.y), px(states[j].state.x), py(states[j].state.y)},
-                     ThemeColours::pink, 1.6f, 1.0f);
+    {
+        const juce::Point<float> a{px(states[i].state.x), py(states[i].state.y)};
+        const juce::Point<float> b{px(states[j].state.x), py(states[j].state.y)};
+        if (visible(juce::Rectangle<float>(a, b).expanded(6.0f)))
+            drawGlowLine(g, {a, b}, ThemeColours::pink, 1.6f, 1.0f);
+    }
 
     if (focusIndex >= 0 && std::size_t(focusIndex) < analysis.objects.size())
     {
@@ -252,9 +291,12 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
     {
         if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
             continue;
+        const juce::Rectangle<float> ellipse =
+            juce::Rectangle<float>(s.state.extentX * w, s.state.extentY * h).withCentre({px(s.state.x), py(s.state.y)});
+        if (!visible(ellipse.expanded(5.0f)))
+            continue;
         juce::Path halo;
-        halo.addEllipse(juce::Rectangle<float>(s.state.extentX * w, s.state.extentY * h)
-                            .withCentre({px(s.state.x), py(s.state.y)}));
+        halo.addEllipse(ellipse);
         drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
     }
     for (const ObjectState& s : lowestFirst)
@@ -264,6 +306,8 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
         const juce::Point<float> p{px(s.state.x), py(s.state.y)};
         // 3 px at the floor to 7 px at the top; a height outside the cube keeps the nearest of the two.
         const float r = 2.0f * std::clamp(s.state.z, -1.0f, 1.0f) + 5.0f;
+        if (!visible(markerBounds(p, r)))
+            continue;
         const juce::Colour colour = objectColourForIndex(s.objectIndex);
         if (s.active)
             drawHaloMarker(g, p, r, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);
@@ -275,7 +319,7 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
     }
 
     for (const SpeakerPosition& sp : analysis.speakers)
-        if (std::isfinite(sp.x) && std::isfinite(sp.y))
+        if (std::isfinite(sp.x) && std::isfinite(sp.y) && visible(markerBounds({px(sp.x), py(sp.y)}, 15.0f)))
             drawBedSpeakerMarker(g, {px(sp.x), py(sp.y)}, 15.0f);
 
     std::vector<juce::Rectangle<float>> placed;
@@ -292,7 +336,8 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
         if (intersectsPlacedLabel(placed, bounds))
             continue;
         placed.push_back(bounds);
-        g.drawText(text, bounds, juce::Justification::centred, false);
+        if (visible(bounds.expanded(2.0f)))
+            g.drawText(text, bounds, juce::Justification::centred, false);
     }
 
     const juce::Font chipFont = defaultSans(11.5f, juce::Font::plain);
@@ -306,7 +351,8 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
         if (intersectsPlacedLabel(placed, bounds))
             continue;
         placed.push_back(bounds);
-        drawObjectChip(g, bounds, chipFont, text, objectColourForIndex(s.objectIndex));
+        if (visible(bounds.expanded(2.0f)))
+            drawObjectChip(g, bounds, chipFont, text, objectColourForIndex(s.objectIndex));
     }
 }
 
@@ -316,10 +362,13 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
     const float l = area.getX(), t = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto px = [&](float y) { return l + (1.0f - y) / 2.0f * w; };
     const auto py = [&](float z) { return t + (1.0f - z) / 2.0f * h; };
+    const ClipTest visible(g);
+    const bool plotVisible = visible(area.expanded(glowReach));
 
-    paintPlotBackground(g, area, 0.1f);
+    if (plotVisible)
+        paintPlotBackground(g, area, 0.1f);
 
-    for (int i = -3; i <= 3; ++i)
+    for (int i = -3; i <= 3 && plotVisible; ++i)
     {
         const float v = float(i) / 4.0f;
         g.setColour((i % 2) != 0 ? ThemeColours::card : ThemeColours::track);
@@ -341,17 +390,25 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
         for (const Layer& layer : layers)
         {
             const float y = py(layer.z);
-            g.setColour(withAlphaFactor(ThemeColours::accent, layer.alpha));
-            g.drawLine(l, y, l + w, y, 1.0f);
-            g.setColour(ThemeColours::textDim);
-            g.drawText(localisedText(layer.english, layer.french),
-                       juce::Rectangle<float>(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f), juce::Justification::centredLeft,
-                       false);
+            if (plotVisible)
+            {
+                g.setColour(withAlphaFactor(ThemeColours::accent, layer.alpha));
+                g.drawLine(l, y, l + w, y, 1.0f);
+            }
+            const juce::Rectangle<float> name(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f);
+            if (visible(name))
+            {
+                g.setColour(ThemeColours::textDim);
+                g.drawText(localisedText(layer.english, layer.french), name, juce::Justification::centredLeft, false);
+            }
         }
     }
 
-    paintFrame(g, area);
-    drawGlowLine(g, {l, t + 0.35f * h, l, t + 0.65f * h}, ThemeColours::accent, 3.0f, 1.0f);
+    if (plotVisible)
+    {
+        paintFrame(g, area);
+        drawGlowLine(g, {l, t + 0.35f * h, l, t + 0.65f * h}, ThemeColours::accent, 3.0f, 1.0f);
+    }
 
     g.setFont(captionFont());
     g.setColour(ThemeColours::violet);
@@ -363,10 +420,11 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
     g.drawText(localisedText("BACK", "ARRIÈRE"), juce::Rectangle<float>(l - 2.0f, t + h + 6.0f, w, 14.0f),
                juce::Justification::centredRight, true);
 
-    drawHaloMarker(g, area.getCentre(), 5.0f, ThemeColours::text, 0.85f);
+    if (plotVisible)
+        drawHaloMarker(g, area.getCentre(), 5.0f, ThemeColours::text, 0.85f);
 
     for (const SpeakerPosition& sp : analysis.speakers)
-        if (std::isfinite(sp.y) && std::isfinite(sp.z))
+        if (std::isfinite(sp.y) && std::isfinite(sp.z) && visible(markerBounds({px(sp.y), py(sp.z)}, 11.0f)))
             drawBedSpeakerMarker(g, {px(sp.y), py(sp.z)}, 11.0f);
 
     for (const ObjectState& s : states)
@@ -380,9 +438,12 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
     {
         if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
             continue;
+        const juce::Rectangle<float> ellipse =
+            juce::Rectangle<float>(s.state.extentY * w, s.state.extentZ * h).withCentre({px(s.state.y), py(s.state.z)});
+        if (!visible(ellipse.expanded(5.0f)))
+            continue;
         juce::Path halo;
-        halo.addEllipse(juce::Rectangle<float>(s.state.extentY * w, s.state.extentZ * h)
-                            .withCentre({px(s.state.y), py(s.state.z)}));
+        halo.addEllipse(ellipse);
         drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
     }
     for (const ObjectState& s : farthestFirst)
@@ -390,6 +451,8 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
         if (!finitePosition(s.state))
             continue;
         const juce::Point<float> p{px(s.state.y), py(s.state.z)};
+        if (!visible(markerBounds(p, 4.5f)))
+            continue;
         const juce::Colour colour = objectColourForIndex(s.objectIndex);
         if (s.active)
             drawHaloMarker(g, p, 4.5f, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);

@@ -578,3 +578,56 @@ TEST_F(SpatialPage, ThresholdSliderWidensTheDensity)
     EXPECT_FLOAT_EQ(Inspect::collisionThreshold(*view), 0.5f);
     EXPECT_GT(view->densityMap(states).getPixelAt(36 + 8, 36).getAlpha(), narrow);
 }
+
+TEST_F(SpatialPage, APartialRepaintPaintsTheSamePixels)
+{
+    // What lies wholly outside the repainted region is skipped; the pixels inside must not change for it.
+    SpatialAnalysis programme = glitchAndSizesProgramme();
+    SpeakerPosition front;
+    front.label = "C";
+    front.y = 1.0f;
+    programme.speakers.push_back(front);
+    view->setSpatialAnalysis(programme);
+    view->setTime(0.9);
+    move(view->topViewPoint(programme.objects[1].keyframes[45].x, programme.objects[1].keyframes[45].y));
+    const juce::Rectangle<float> top = Inspect::topViewArea(*view), side = Inspect::sideViewArea(*view);
+
+    juce::Image whole = transparentImage(view->getWidth(), view->getHeight());
+    {
+        juce::Graphics g(whole);
+        view->paint(g);
+    }
+    const std::vector<SpatialView::ObjectState> states = view->activeObjectsAt();
+    const juce::Point<int> spiky = view->topViewPoint(states[0].state.x, states[0].state.y).toInt();
+    const juce::Rectangle<int> regions[] = {
+        // Only the halo of a marker reaches this square, 8 to 14 px right of its centre.
+        juce::Rectangle<int>(spiky.x + 8, spiky.y - 3, 6, 6),
+        side.toNearestInt(),
+        top.withWidth(top.getWidth() / 3).toNearestInt(),
+        juce::Rectangle<int>(0, int(top.getCentreY()) - 20, view->getWidth(), 40),
+        juce::Rectangle<int>(int(top.getRight()) + 2, int(top.getY()) - 50, 150, 120),
+        juce::Rectangle<int>(int(top.getCentreX()) - 7, int(top.getY()) - 9, 13, 13),
+    };
+    for (const juce::Rectangle<int>& region : regions)
+    {
+        juce::Image part = transparentImage(view->getWidth(), view->getHeight());
+        {
+            juce::Graphics g(part);
+            g.reduceClipRegion(region);
+            view->paint(g);
+        }
+        // The renderer itself fills a clipped gradient or image up to four levels differently; a figure left out
+        // would differ by far more.
+        int largest = 0;
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+            for (int x = region.getX(); x < region.getRight(); ++x)
+            {
+                const juce::PixelARGB a = part.getPixelAt(x, y).getPixelARGB(),
+                                      b = whole.getPixelAt(x, y).getPixelARGB();
+                for (int c = 0; c < 4; ++c)
+                    largest = std::max(largest, std::abs(int(a.getNativeARGB() >> (8 * c) & 0xFF) -
+                                                         int(b.getNativeARGB() >> (8 * c) & 0xFF)));
+            }
+        EXPECT_LE(largest, 6) << region.toString();
+    }
+}
