@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "editor/app_font.h"
 #include "editor/theme.h"
@@ -87,6 +88,45 @@ juce::Rectangle<float> markerBounds(juce::Point<float> centre, float radius)
 
 /** How far the glows of the frames and front bars reach outside a plot (6 x 3 px wide at the widest). */
 constexpr float glowReach = 12.0f;
+
+/** The size halos, then the markers, of the objects in the order given, through a view's projection: an active
+    object's halo and marker at full strength when focused and a quarter otherwise; a hollow ring for one that has
+    not started. */
+template <typename Project, typename HaloSize, typename Radius>
+void paintObjectFigures(juce::Graphics& g, const ClipTest& visible,
+                        const std::vector<SpatialView::ObjectState>& ordered, const std::function<bool(int)>& focused,
+                        Project project, HaloSize haloSize, Radius radiusOf, float ringThickness)
+{
+    for (const SpatialView::ObjectState& s : ordered)
+    {
+        if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
+            continue;
+        const juce::Point<float> size = haloSize(s.state);
+        const juce::Rectangle<float> ellipse = juce::Rectangle<float>(size.x, size.y).withCentre(project(s.state));
+        if (!visible(ellipse.expanded(5.0f)))
+            continue;
+        juce::Path halo;
+        halo.addEllipse(ellipse);
+        drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), focused(s.objectIndex) ? 1.0f : 0.25f);
+    }
+    for (const SpatialView::ObjectState& s : ordered)
+    {
+        if (!finitePosition(s.state))
+            continue;
+        const juce::Point<float> p = project(s.state);
+        const float r = radiusOf(s.state);
+        if (!visible(markerBounds(p, r)))
+            continue;
+        const juce::Colour colour = objectColourForIndex(s.objectIndex);
+        if (s.active)
+            drawHaloMarker(g, p, r, colour, focused(s.objectIndex) ? 1.0f : 0.25f);
+        else
+        {
+            g.setColour(colour.withAlpha(juce::uint8(0x8C)));
+            g.drawEllipse(p.x - r, p.y - r, 2.0f * r, 2.0f * r, ringThickness);
+        }
+    }
+}
 
 std::vector<SpatialView::ObjectState> sortedBy(std::vector<SpatialView::ObjectState> states,
                                                bool (*before)(const SpatialView::ObjectState&,
@@ -287,36 +327,16 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
 
     const std::vector<ObjectState> lowestFirst =
         sortedBy(states, [](const ObjectState& a, const ObjectState& b) { return a.state.z < b.state.z; });
-    for (const ObjectState& s : lowestFirst)
-    {
-        if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
-            continue;
-        const juce::Rectangle<float> ellipse =
-            juce::Rectangle<float>(s.state.extentX * w, s.state.extentY * h).withCentre({px(s.state.x), py(s.state.y)});
-        if (!visible(ellipse.expanded(5.0f)))
-            continue;
-        juce::Path halo;
-        halo.addEllipse(ellipse);
-        drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
-    }
-    for (const ObjectState& s : lowestFirst)
-    {
-        if (!finitePosition(s.state))
-            continue;
-        const juce::Point<float> p{px(s.state.x), py(s.state.y)};
+    paintObjectFigures(
+        g, visible, lowestFirst, [this](int i) { return isFocused(i); },
+        [&](const ObjectKeyframe& k) {
+            return juce::Point<float>{px(k.x), py(k.y)};
+        },
+        [&](const ObjectKeyframe& k) {
+            return juce::Point<float>{k.extentX * w, k.extentY * h};
+        },
         // 3 px at the floor to 7 px at the top; a height outside the cube keeps the nearest of the two.
-        const float r = 2.0f * std::clamp(s.state.z, -1.0f, 1.0f) + 5.0f;
-        if (!visible(markerBounds(p, r)))
-            continue;
-        const juce::Colour colour = objectColourForIndex(s.objectIndex);
-        if (s.active)
-            drawHaloMarker(g, p, r, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);
-        else
-        {
-            g.setColour(colour.withAlpha(juce::uint8(0x8C)));
-            g.drawEllipse(p.x - r, p.y - r, 2.0f * r, 2.0f * r, 1.4f);
-        }
-    }
+        [](const ObjectKeyframe& k) { return 2.0f * std::clamp(k.z, -1.0f, 1.0f) + 5.0f; }, 1.4f);
 
     for (const SpeakerPosition& sp : analysis.speakers)
         if (std::isfinite(sp.x) && std::isfinite(sp.y) && visible(markerBounds({px(sp.x), py(sp.y)}, 15.0f)))
@@ -434,34 +454,15 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
 
     const std::vector<ObjectState> farthestFirst =
         sortedBy(states, [](const ObjectState& a, const ObjectState& b) { return a.state.x > b.state.x; });
-    for (const ObjectState& s : farthestFirst)
-    {
-        if (!s.active || !finitePosition(s.state) || !hasDrawableSize(s.state))
-            continue;
-        const juce::Rectangle<float> ellipse =
-            juce::Rectangle<float>(s.state.extentY * w, s.state.extentZ * h).withCentre({px(s.state.y), py(s.state.z)});
-        if (!visible(ellipse.expanded(5.0f)))
-            continue;
-        juce::Path halo;
-        halo.addEllipse(ellipse);
-        drawSizeHalo(g, halo, objectColourForIndex(s.objectIndex), isFocused(s.objectIndex) ? 1.0f : 0.25f);
-    }
-    for (const ObjectState& s : farthestFirst)
-    {
-        if (!finitePosition(s.state))
-            continue;
-        const juce::Point<float> p{px(s.state.y), py(s.state.z)};
-        if (!visible(markerBounds(p, 4.5f)))
-            continue;
-        const juce::Colour colour = objectColourForIndex(s.objectIndex);
-        if (s.active)
-            drawHaloMarker(g, p, 4.5f, colour, isFocused(s.objectIndex) ? 1.0f : 0.25f);
-        else
-        {
-            g.setColour(colour.withAlpha(juce::uint8(0x8C)));
-            g.drawEllipse(p.x - 4.5f, p.y - 4.5f, 9.0f, 9.0f, 1.3f);
-        }
-    }
+    paintObjectFigures(
+        g, visible, farthestFirst, [this](int i) { return isFocused(i); },
+        [&](const ObjectKeyframe& k) {
+            return juce::Point<float>{px(k.y), py(k.z)};
+        },
+        [&](const ObjectKeyframe& k) {
+            return juce::Point<float>{k.extentY * w, k.extentZ * h};
+        },
+        [](const ObjectKeyframe&) { return 4.5f; }, 1.3f);
 
     for (const ObjectState& s : states)
         if (s.objectIndex == hoverObject && finitePosition(s.state))
