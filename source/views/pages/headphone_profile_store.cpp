@@ -1,14 +1,484 @@
 #include "views/pages/headphone_profile_store.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <random>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "editor/settings_store.h"
+#include "editor/ui_language.h"
+#include "engine/headphone_profile_text.h"
 
 namespace quillon
 {
+namespace
+{
+constexpr int maxLegalNameCodePoints = 128;
+constexpr std::size_t maxLegalNameBytes = 200;
+constexpr const char* selectionFileName = "selection.cfg";
+
+struct BuiltinFrenchName
+{
+    const char* english;
+    const char* french;
+};
+
+constexpr BuiltinFrenchName builtinFrenchNames[] = {
+    {"Open-back (generic)", "Ouvert (générique)"},
+    {"Closed-back studio (generic)", "Fermé de studio (générique)"},
+    {"Consumer, bass-heavy (generic)", "Grand public, basses appuyées (générique)"},
+    {"In-ear earbuds (generic)", "Intra-auriculaire (générique)"},
+    {"Bright / analytical (generic)", "Brillant / analytique (générique)"},
+    {"Warm / dark (generic)", "Chaud / sombre (générique)"},
+};
+
+/** Closes a descriptor when it goes. */
+struct Descriptor
+{
+    int fd = -1;
+    explicit Descriptor(int opened) : fd(opened) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool isControlCharacter(juce::juce_wchar c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool hasControlCharacter(const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        if (isControlCharacter(*p))
+            return true;
+    return false;
+}
+
+/** True when something, even a dangling link, has that path. */
+bool pathTaken(const juce::File& file)
+{
+    struct stat status
+    {
+    };
+    return file != juce::File() && ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+/** Creates the folder and its missing parents, private to the user as the XDG rules ask. */
+void createFolders(const std::string& folder)
+{
+    if (folder.empty() || isFolder(folder))
+        return;
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        createFolders(folder.substr(0, slash));
+    ::mkdir(folder.c_str(), 0700);
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty())
+    {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+/** Writes the bytes to a fresh hidden file beside the target (".<name>_temp<hex>.tmp", created exclusively,
+    never through an existing name or link, and never ending in ".txt" so a scan cannot list it), flushes it
+    and renames it over the target in one step. */
+bool replaceFileBytes(const std::string& target, std::string_view bytes)
+{
+    const std::size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string folder = target.substr(0, slash);
+    std::string stem = target.substr(slash + 1);
+    if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0)
+        stem.resize(dot);
+
+    std::random_device randomSource;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        char hex[16];
+        const auto [end, error] = std::to_chars(hex, hex + sizeof hex, static_cast<unsigned>(randomSource()), 16);
+        (void)error;
+        const std::string temporary = folder + "/." + stem + "_temp" + std::string(hex, end) + ".tmp";
+
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return false;
+
+        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool closed = ::close(fd) == 0;
+        if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0)
+            return true;
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return false;
+}
+
+/** Every LF not already preceded by a CR becomes CR LF. */
+std::string withCrLf(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + text.size() / 16 + 2);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            result += '\r';
+        result += text[i];
+    }
+    return result;
+}
+
+/** A file's bytes as UTF-8 text, as JUCE reads a text file (a UTF-16 byte-order mark is honoured). */
+std::string utf8TextOf(const std::string& bytes)
+{
+    return juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())).toStdString();
+}
+
+/** The name cut from its end, by whole code points, until it fits into the byte limit. */
+juce::String cutToBytes(juce::String name, std::size_t maxBytes)
+{
+    while (name.getNumBytesAsUTF8() > maxBytes)
+        name = name.dropLastCharacters(1);
+    return name;
+}
+
+/** The lines of a text split at LF, CR LF or a lone CR. */
+juce::StringArray selectionLines(const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addTokens(text.replace("\r\n", "\n").replaceCharacter('\r', '\n'), "\n", {});
+    return lines;
+}
+} // namespace
+
 juce::File headphoneProfilesFolder()
 {
     const juce::File settings = settingsFile();
     if (settings == juce::File())
         return {};
     return settings.getParentDirectory().getChildFile("Headphone profiles");
+}
+
+juce::String legalProfileFileName(const juce::String& name)
+{
+    juce::String kept;
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+        if (!isControlCharacter(*p))
+            kept += juce::String::charToString(*p);
+    kept = kept.removeCharacters("\"#@,;:<>*^|?\\/");
+
+    const int length = kept.length();
+    if (length > maxLegalNameCodePoints)
+    {
+        const int lastDot = kept.lastIndexOfChar('.');
+        if (lastDot > std::max(0, length - 12))
+            kept = kept.substring(0, maxLegalNameCodePoints - (length - lastDot)) + kept.substring(lastDot);
+        else
+            kept = kept.substring(0, maxLegalNameCodePoints);
+    }
+    return cutToBytes(kept, maxLegalNameBytes);
+}
+
+std::optional<std::string> readBoundedRegularFile(const juce::File& file, std::size_t maxBytes)
+{
+    const juce::String path = file.getFullPathName();
+    if (path.isEmpty())
+        return std::nullopt;
+    const Descriptor opened(::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status
+    {
+    };
+    if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > static_cast<off_t>(maxBytes))
+        return std::nullopt;
+
+    // The file may grow while it is read: one byte more than the limit shows that.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size())
+    {
+        const ssize_t count = ::read(opened.fd, bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        filled += static_cast<std::size_t>(count);
+    }
+    if (filled > maxBytes)
+        return std::nullopt;
+    bytes.resize(filled);
+    return bytes;
+}
+
+bool writeProfileTextFile(const juce::File& target, const std::string& text)
+{
+    const juce::String path = target.getFullPathName();
+    if (path.isEmpty())
+        return false;
+    return replaceFileBytes(path.toStdString(), withCrLf(text));
+}
+
+HeadphoneProfileStore::HeadphoneProfileStore(juce::File profilesFolder) : folder(std::move(profilesFolder))
+{
+    scan();
+    readSelection();
+}
+
+bool HeadphoneProfileStore::canWrite() const
+{
+    return folder.getFullPathName().startsWithChar('/');
+}
+
+void HeadphoneProfileStore::readSelection()
+{
+    if (!canWrite())
+        return;
+    const auto bytes = readBoundedRegularFile(folder.getChildFile(selectionFileName), maxHeadphoneSelectionFileBytes);
+    if (!bytes)
+        return;
+
+    // A name is matched as written first: a profile whose file name starts or ends with a blank keeps its
+    // selection, and a value padded by hand still finds its profile.
+    juce::String correctionRaw, simulationRaw;
+    for (const juce::String& line : selectionLines(toJuceString(utf8TextOf(*bytes))))
+    {
+        const int equals = line.indexOfChar('=');
+        const juce::String key = (equals < 0 ? line : line.substring(0, equals)).trim();
+        const juce::String value = equals < 0 ? juce::String() : line.substring(equals + 1);
+        if (key == "correction")
+            correctionRaw = value;
+        else if (key == "simulation")
+            simulationRaw = value;
+        else if (key == "simulationOn")
+            simulationOn = value.trim() != "0";
+    }
+    const auto resolve = [this](const juce::String& raw)
+    {
+        if (find(raw) != nullptr)
+            return raw;
+        return find(raw.trim()) != nullptr ? raw.trim() : juce::String();
+    };
+    correctionName = resolve(correctionRaw);
+    simulationName = resolve(simulationRaw);
+}
+
+void HeadphoneProfileStore::scan()
+{
+    profiles = builtinHeadphoneProfiles();
+    if (!canWrite())
+        return;
+    const std::string folderPath = folder.getFullPathName().toStdString();
+    DIR* directory = ::opendir(folderPath.c_str());
+    if (directory == nullptr)
+        return;
+
+    juce::StringArray names;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string_view name(entry->d_name);
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".txt")
+            names.add(toJuceString(name));
+    }
+    ::closedir(directory);
+
+    std::sort(names.begin(), names.end(),
+              [](const juce::String& a, const juce::String& b)
+              {
+                  const int folded = a.compareIgnoreCase(b);
+                  return folded != 0 ? folded < 0 : a.compare(b) < 0;
+              });
+
+    for (const juce::String& fileName : names)
+    {
+        const juce::String name = fileName.dropLastCharacters(4);
+        // A name that is not its own legal name could not be saved or deleted under it (another file would
+        // be written): such hand-made files are passed over, like the control characters a selection line
+        // cannot hold.
+        if (name.isEmpty() || hasControlCharacter(name) || legalProfileFileName(name) != name ||
+            find(name) != nullptr)
+            continue;
+        const auto bytes = readBoundedRegularFile(fileFor(name), maxHeadphoneProfileFileBytes);
+        if (!bytes)
+            continue;
+        HeadphoneProfileParse parsed = parseHeadphoneProfile(utf8TextOf(*bytes));
+        if (!parsed.ok)
+            continue;
+        parsed.profile.name = name.toStdString();
+        parsed.profile.builtIn = false;
+        profiles.push_back(std::move(parsed.profile));
+    }
+}
+
+const HeadphoneProfile* HeadphoneProfileStore::find(const juce::String& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    const std::string wanted = name.toStdString();
+    for (const HeadphoneProfile& profile : profiles)
+        if (profile.name == wanted)
+            return &profile;
+    return nullptr;
+}
+
+juce::File HeadphoneProfileStore::fileFor(const juce::String& name) const
+{
+    if (!canWrite())
+        return {};
+    // Joined, not resolved as a child path: a leading "~" stays a character of the name.
+    const juce::String folderPath = folder.getFullPathName();
+    const juce::File file(folderPath + (folderPath.endsWithChar('/') ? "" : "/") + legalProfileFileName(name) +
+                          ".txt");
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::String HeadphoneProfileStore::uniqueName(const juce::String& wanted, const juce::String& ownName) const
+{
+    juce::String base = legalProfileFileName(wanted.trim()).trim();
+    if (base.isEmpty())
+        base = localisedText("My profile", "Mon profil");
+
+    const juce::File ownFile = ownName.isEmpty() ? juce::File() : fileFor(ownName);
+    const auto taken = [&](const juce::String& candidate)
+    {
+        if (find(candidate) != nullptr)
+            return true;
+        const juce::File file = fileFor(candidate);
+        return file != ownFile && pathTaken(file);
+    };
+    if (!taken(base))
+        return base;
+    for (int number = 2;; ++number)
+    {
+        // The suffix must survive the legal cut, or two names would share a file.
+        const juce::String suffix = " " + juce::String(number);
+        juce::String stem = base;
+        while (stem.isNotEmpty() && legalProfileFileName(stem + suffix) != stem + suffix)
+            stem = stem.dropLastCharacters(1);
+        const juce::String candidate = stem + suffix;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+juce::String HeadphoneProfileStore::saveProfile(HeadphoneProfile profile, const juce::String& formerName)
+{
+    juce::String name = legalProfileFileName(toJuceString(profile.name).trim());
+    if (name.isEmpty() || name != formerName)
+        name = uniqueName(name, formerName);
+    profile.name = name.toStdString();
+    profile.builtIn = false;
+
+    lastSaveOk = false;
+    if (!canWrite())
+        return name;
+    createFolders(folder.getFullPathName().toStdString());
+    const juce::File target = fileFor(name);
+    lastSaveOk = target != juce::File() && writeProfileTextFile(target, headphoneProfileToText(profile));
+
+    if (lastSaveOk && formerName.isNotEmpty() && formerName != name)
+    {
+        // The old file goes only once the new one is complete, so a failed rename loses nothing.
+        const HeadphoneProfile* former = find(formerName);
+        const juce::File formerFile = fileFor(formerName);
+        if ((former == nullptr || !former->builtIn) && formerFile != juce::File() && formerFile != target)
+            ::unlink(formerFile.getFullPathName().toRawUTF8());
+        if (correctionName == formerName)
+            correctionName = name;
+        if (simulationName == formerName)
+            simulationName = name;
+    }
+    scan();
+    if (lastSaveOk)
+        saveSelection();
+    return name;
+}
+
+void HeadphoneProfileStore::removeProfile(const juce::String& name)
+{
+    const HeadphoneProfile* profile = find(name);
+    if (profile == nullptr || profile->builtIn || !canWrite())
+        return;
+    if (const juce::File file = fileFor(name); file != juce::File())
+        ::unlink(file.getFullPathName().toRawUTF8());
+    if (correctionName == name)
+        correctionName = {};
+    if (simulationName == name)
+        simulationName = {};
+    scan();
+    saveSelection();
+}
+
+bool HeadphoneProfileStore::saveSelection()
+{
+    if (!canWrite())
+        return false;
+    createFolders(folder.getFullPathName().toStdString());
+    const juce::String text = "correction=" + correctionName + "\nsimulation=" + simulationName +
+                              "\nsimulationOn=" + (simulationOn ? "1" : "0") + "\n";
+    return writeProfileTextFile(folder.getChildFile(selectionFileName), text.toStdString());
+}
+
+juce::String profileDisplayName(const HeadphoneProfile& profile)
+{
+    if (profile.builtIn && uiLanguage.load() == 1)
+        for (const BuiltinFrenchName& row : builtinFrenchNames)
+            if (profile.name == row.english)
+                return juce::String::fromUTF8(row.french);
+    return toJuceString(profile.name);
+}
+
+juce::String eqBandTypeName(int type)
+{
+    switch (type)
+    {
+    case 1:
+        return localisedText("Low shelf", "Plateau grave");
+    case 2:
+        return localisedText("High shelf", "Plateau aigu");
+    case 3:
+        return localisedText("Low pass", "Passe-bas");
+    case 4:
+        return localisedText("High pass", "Passe-haut");
+    default:
+        return localisedText("Peak", "Cloche");
+    }
+}
+
+const HeadphoneProfile& emptyHeadphoneProfile()
+{
+    static const HeadphoneProfile empty;
+    return empty;
 }
 } // namespace quillon

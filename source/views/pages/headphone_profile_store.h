@@ -1,10 +1,90 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <juce_core/juce_core.h>
+
+#include "engine/headphone_profile.h"
 
 namespace quillon
 {
-/** The folder of the user's headphone profiles: "Headphone profiles" beside the settings file, in the
-    program's own application-data folder. Neither created nor tested here. */
+/** The folder of the user's headphone profiles: "Headphone profiles" beside the settings file, below
+    $XDG_CONFIG_HOME (else "~/.config") "/Brennick/Quillon/". The empty file object when there is no absolute
+    base; a store on it keeps the built-ins and writes nothing. Neither created nor tested here. */
 juce::File headphoneProfilesFolder();
+
+/** A profile file is read only when it is a regular file of at most this many bytes. */
+inline constexpr std::size_t maxHeadphoneProfileFileBytes = 262144;
+/** "selection.cfg" is read only when it is a regular file of at most this many bytes. */
+inline constexpr std::size_t maxHeadphoneSelectionFileBytes = 65536;
+
+/** The name a profile may have as a file name: the characters `"#@,;:<>*^|?\/` and the control characters
+    U+0000-U+001F and U+007F removed, then cut to 128 code points (keeping a short extension) and to 200 UTF-8
+    bytes. Not trimmed. */
+juce::String legalProfileFileName(const juce::String& name);
+
+/** The headphone profiles: the six built-ins, then one user profile per ".txt" file of the profiles folder,
+    with the selected correction and simulation and the simulation switch kept in "selection.cfg" there.
+    Message thread only; every operation reads or writes its files at once.
+
+    Files are outside input: only regular files of bounded size are read (a FIFO, a device or a link to one is
+    passed over without blocking), a name never leaves the folder, and every write goes to a fresh temporary
+    file that replaces the target only once it is complete, so a target is either the old or the new file. */
+class HeadphoneProfileStore
+{
+  public:
+    explicit HeadphoneProfileStore(juce::File profilesFolder);
+
+    /** Rebuilds `profiles` from the built-ins and the folder. */
+    void scan();
+    /** The first profile with exactly that name, or null (an empty name included); valid until the next scan. */
+    const HeadphoneProfile* find(const juce::String& name) const;
+    /** The folder joined with the legal file name of the name and ".txt"; the empty file object when the store
+        has no folder or the result would not lie directly inside it. */
+    juce::File fileFor(const juce::String& name) const;
+    /** A legal name that no profile has and whose file does not exist, except for the file of `ownName` (the
+        profile being saved), so that no save ever replaces another file. */
+    juce::String uniqueName(const juce::String& wanted, const juce::String& ownName = {}) const;
+    /** Stores a user profile under its legal, unique name and returns that name. A rename writes the new file
+        first and deletes the old one only once that succeeded. `lastSaveSucceeded` tells whether the file was
+        written. */
+    juce::String saveProfile(HeadphoneProfile profile, const juce::String& formerName);
+    /** Deletes a user profile's file (nothing for a built-in or an unknown name); a selection naming it
+        falls back to none. */
+    void removeProfile(const juce::String& name);
+    /** Writes "selection.cfg" from the three selection fields; false when it could not be written. */
+    bool saveSelection();
+
+    bool lastSaveSucceeded() const noexcept { return lastSaveOk; }
+
+    juce::String correctionName;
+    juce::String simulationName;
+    bool simulationOn = true;
+    const juce::File folder;
+    std::vector<HeadphoneProfile> profiles;
+
+  private:
+    bool canWrite() const;
+    void readSelection();
+
+    bool lastSaveOk = true;
+};
+
+/** The profile's name in the interface language: the French name of a built-in in French, else its name. */
+juce::String profileDisplayName(const HeadphoneProfile& profile);
+/** The band type's name in the interface language ("Peak" / "Cloche" for any unknown type). */
+juce::String eqBandTypeName(int type);
+/** Empty name, preamp 0 dB, no bands, not built-in: what the page passes for a selection that names nothing. */
+const HeadphoneProfile& emptyHeadphoneProfile();
+
+/** Writes the text as a profile file: UTF-8 without byte-order mark, every LF as CR LF, to a fresh temporary
+    file beside the target that then replaces it. False when anything failed (the target is then unchanged). */
+bool writeProfileTextFile(const juce::File& target, const std::string& text);
+
+/** The bytes of a regular file of at most `maxBytes`; nothing for anything else (missing, larger, a FIFO, a
+    device, unreadable). Never blocks on a FIFO. */
+std::optional<std::string> readBoundedRegularFile(const juce::File& file, std::size_t maxBytes);
 } // namespace quillon
