@@ -1121,7 +1121,9 @@ void HeadphoneView::paintHourglass(juce::Graphics& g) const
     const juce::Rectangle<float> r = hourglassBounds();
     const juce::Point<float> c = r.getCentre();
     const float h2 = r.getHeight() / 2.0f;
-    const float p = static_cast<float>(juce::Time::getMillisecondCounter() % 2000u) / 2000.0f;
+    const float p = fixedHourglassPhase >= 0.0f
+                        ? std::min(fixedHourglassPhase, 1.0f)
+                        : static_cast<float>(juce::Time::getMillisecondCounter() % 2000u) / 2000.0f;
     const float s = std::min(p / 0.85f, 1.0f);
     const float angle = p > 0.85f ? (p - 0.85f) / 0.15f * juce::MathConstants<float>::pi : 0.0f;
     const juce::AffineTransform turn = juce::AffineTransform::rotation(angle, c.x, c.y);

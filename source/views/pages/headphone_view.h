@@ -160,6 +160,8 @@ class HeadphoneView : public juce::Component, public juce::Timer
     /** The preamp slider's value as last shown or read: a commit takes the slider only when it moved, so a
         -30 dB preamp (below the slider's range) is not clamped by editing a band. */
     double shownPreamp = 0.0;
+    /** The hourglass phase 0..1 to draw instead of the clock's, for a still picture; negative: the clock's. */
+    float fixedHourglassPhase = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HeadphoneView)
 };

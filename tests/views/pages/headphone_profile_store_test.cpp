@@ -5,13 +5,11 @@
 
 #include "views/pages/headphone_profile_store.h"
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 
 #include "editor/ui_language.h"
 #include "engine/headphone_profile_text.h"
+#include "support/failing_writes.h"
 #include "support/temporary_folder.h"
 
 using namespace quillon;
@@ -68,27 +67,6 @@ struct ScopedLanguage
     explicit ScopedLanguage(int language) : previous(uiLanguage.load()) { uiLanguage.store(language); }
     ~ScopedLanguage() { uiLanguage.store(previous); }
     int previous;
-};
-
-/** Every file write of the process fails (beyond a few bytes) while it lives, also for root, for whom a
-    read-only folder is no obstacle. */
-struct FailingWrites
-{
-    FailingWrites()
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = saved;
-        tiny.rlim_cur = 4;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~FailingWrites()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
 };
 
 class HeadphoneProfileStoreTest : public ::testing::Test
@@ -362,7 +340,7 @@ TEST_F(HeadphoneProfileStoreTest, FailedWritesLoseNothing)
     HeadphoneProfile renamed = userProfile("Studio B", -9.0);
     juce::String saved;
     {
-        const FailingWrites failing;
+        const quillon::testing::FailingWrites failing;
         saved = store.saveProfile(renamed, "Studio");
     }
     EXPECT_EQ(saved, "Studio B");
