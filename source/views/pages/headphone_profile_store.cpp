@@ -420,7 +420,9 @@ juce::String HeadphoneProfileStore::saveProfile(HeadphoneProfile profile, const 
             simulationName = name;
     }
     scan();
-    if (lastSaveOk)
+    // A slider drag saves at every step: the selection is rewritten only when it differs from what this store
+    // last wrote (a rename), which halves the disk flushes of a drag.
+    if (lastSaveOk && selectionText() != lastSelectionWritten)
         saveSelection();
     return name;
 }
@@ -445,9 +447,17 @@ bool HeadphoneProfileStore::saveSelection()
     if (!canWrite())
         return false;
     createFolders(folder.getFullPathName().toStdString());
-    const juce::String text = "correction=" + correctionName + "\nsimulation=" + simulationName +
-                              "\nsimulationOn=" + (simulationOn ? "1" : "0") + "\n";
-    return writeProfileTextFile(folder.getChildFile(selectionFileName), text.toStdString());
+    const std::string text = selectionText();
+    const bool written = writeProfileTextFile(folder.getChildFile(selectionFileName), text);
+    lastSelectionWritten = written ? text : std::string();
+    return written;
+}
+
+std::string HeadphoneProfileStore::selectionText() const
+{
+    return ("correction=" + correctionName + "\nsimulation=" + simulationName +
+            "\nsimulationOn=" + (simulationOn ? "1" : "0") + "\n")
+        .toStdString();
 }
 
 juce::String profileDisplayName(const HeadphoneProfile& profile)

@@ -69,8 +69,10 @@ class HeadphoneProfileStore
   private:
     bool canWrite() const;
     void readSelection();
+    std::string selectionText() const;
 
     bool lastSaveOk = true;
+    std::string lastSelectionWritten;
 };
 
 /** The profile's name in the interface language: the French name of a built-in in French, else its name. */
