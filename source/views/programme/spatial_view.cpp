@@ -167,7 +167,14 @@ void SpatialView::updateTexts()
     collisionLabel.setText("Collision <", juce::dontSendNotification);
     focusBox.setTextWhenNothingSelected(localisedText("Focus: all objects", "Focus : tous les objets"));
     if (focusBox.getNumItems() > 0)
+    {
+        // The box shows the text of its selected item as it was when selected: shown again, the item keeps its
+        // selection and reads in the new language.
+        const bool allSelected = focusBox.getSelectedId() == 1;
         focusBox.changeItemText(1, allObjectsText());
+        if (allSelected)
+            focusBox.setSelectedId(1, juce::dontSendNotification);
+    }
     repaint();
 }
 

@@ -558,11 +558,17 @@ TEST_F(SpatialPage, FrenchAndLight)
     useLook(false, 1);
     view->updateTexts();
     EXPECT_EQ(Inspect::focusBox(*view).getItemText(0), "Tous les objets");
+    EXPECT_EQ(Inspect::focusBox(*view).getText(), "Tous les objets"); // the shown selection follows
+    EXPECT_EQ(Inspect::focusBox(*view).getSelectedId(), 1);
     EXPECT_EQ(Inspect::collisionLabel(*view).getText(), "Collision <");
     EXPECT_EQ(Inspect::focusBox(*view).getTextWhenNothingSelected(), "Focus : tous les objets");
     snapshot(*view, page, "french");
     useLook(true, 0);
+    // As the editor switches a theme: colour overrides follow the palette, the controls take the new look.
+    recolourComponents(true, *view);
+    view->sendLookAndFeelChange();
     view->updateTexts();
+    EXPECT_EQ(Inspect::collisionLabel(*view).findColour(juce::Label::textColourId), ThemeColours::textDim);
     EXPECT_EQ(Inspect::focusBox(*view).getItemText(0), "All objects");
     snapshot(*view, page, "light");
 }
