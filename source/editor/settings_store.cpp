@@ -1,19 +1,16 @@
 #include "editor/settings_store.h"
 
 #include "editor/ui_language.h"
+#include "editor/whole_file_io.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon
@@ -35,14 +32,6 @@ std::string_view lineKey(std::string_view line)
     return trimmed(line.substr(0, line.find('=')));
 }
 
-bool isFolder(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 /** The user's home folder: $HOME when it is absolute, else the password entry's folder when $HOME is
     unset, empty or relative; nothing when the folder chosen does not exist. */
 std::string homeFolder()
@@ -60,7 +49,7 @@ std::string homeFolder()
             found->pw_dir != nullptr && found->pw_dir[0] == '/')
             folder = found->pw_dir;
     }
-    return !folder.empty() && isFolder(folder) ? folder : std::string();
+    return !folder.empty() && isExistingFolder(folder) ? folder : std::string();
 }
 
 std::string settingsPath()
@@ -77,52 +66,10 @@ std::string settingsPath()
     return configFolder + "Brennick/Quillon/settings.cfg";
 }
 
-/** Closes a descriptor when it goes. */
-struct Descriptor
-{
-    int fd = -1;
-    explicit Descriptor(int opened) : fd(opened) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-/** The bytes of the settings file, or empty when there is no readable regular file of at most the limit.
-    The open never blocks (a FIFO in its place answers at once) and never takes a controlling terminal. */
+/** The bytes of the settings file, or empty when there is no readable regular file of at most the limit. */
 std::string readSettingsBytes(const std::string& path)
 {
-    if (path.empty())
-        return {};
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status
-    {
-    };
-    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > static_cast<off_t>(maxSettingsFileBytes))
-        return {};
-
-    // The file may grow while it is read: one byte more than the limit shows that.
-    std::string bytes(maxSettingsFileBytes + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size())
-    {
-        const ssize_t count = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return {};
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    if (filled > maxSettingsFileBytes)
-        return {};
-    bytes.resize(filled);
-    return bytes;
+    return readBoundedRegularFile(path, maxSettingsFileBytes).value_or(std::string());
 }
 
 /** The lines of a text split at LF, CR or CR LF. */
@@ -148,67 +95,6 @@ std::optional<std::string_view> findLine(const std::vector<std::string_view>& li
         if (lineKey(line) == key)
             return line;
     return std::nullopt;
-}
-
-/** Creates the folder and its missing parents, private to the user as the XDG rules ask. */
-void createFolders(const std::string& folder)
-{
-    if (folder.empty() || isFolder(folder))
-        return;
-    const std::size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        createFolders(folder.substr(0, slash));
-    ::mkdir(folder.c_str(), 0700);
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-/** Writes the bytes to a fresh hidden file beside the target (".settings_temp<hex>.cfg", created
-    exclusively, never through an existing name or link), flushes it to the disk and renames it over the
-    target in one step. The target is replaced whole or not at all. */
-bool replaceFile(const std::string& target, std::string_view bytes)
-{
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = target.substr(0, slash);
-    const std::string name = target.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-
-    std::random_device randomSource;
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-        char hex[16];
-        const auto [end, error] = std::to_chars(hex, hex + sizeof hex, static_cast<unsigned>(randomSource()), 16);
-        (void)error;
-        const std::string temporary = folder + "/." + stem + "_temp" + std::string(hex, end) + extension;
-
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0)
-            return true;
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return false;
 }
 
 bool isAcceptableKey(std::string_view key)
@@ -276,8 +162,8 @@ bool setSetting(const juce::String& key, const juce::String& value)
     if (text.size() > maxSettingsFileBytes)
         return false;
 
-    createFolders(path.substr(0, path.find_last_of('/')));
-    return replaceFile(path, text);
+    createPrivateFolders(path.substr(0, path.find_last_of('/')));
+    return replaceFileWhole(path, text);
 }
 
 juce::File getFolderSetting(const juce::String& key, const juce::File& fallback)

@@ -1,18 +1,15 @@
 #include "views/pages/headphone_profile_store.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <random>
 #include <string_view>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "editor/settings_store.h"
 #include "editor/ui_language.h"
+#include "editor/whole_file_io.h"
 #include "engine/headphone_profile_text.h"
 
 namespace quillon
@@ -38,20 +35,6 @@ constexpr BuiltinFrenchName builtinFrenchNames[] = {
     {"Warm / dark (generic)", "Chaud / sombre (générique)"},
 };
 
-/** Closes a descriptor when it goes. */
-struct Descriptor
-{
-    int fd = -1;
-    explicit Descriptor(int opened) : fd(opened) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 bool isControlCharacter(juce::juce_wchar c)
 {
     return c < 0x20 || c == 0x7f;
@@ -72,76 +55,6 @@ bool pathTaken(const juce::File& file)
     {
     };
     return file != juce::File() && ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0;
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-/** Creates the folder and its missing parents, private to the user as the XDG rules ask. */
-void createFolders(const std::string& folder)
-{
-    if (folder.empty() || isFolder(folder))
-        return;
-    const std::size_t slash = folder.find_last_of('/');
-    if (slash != std::string::npos && slash > 0)
-        createFolders(folder.substr(0, slash));
-    ::mkdir(folder.c_str(), 0700);
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty())
-    {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-/** Writes the bytes to a fresh hidden file beside the target (".<name>_temp<hex>.tmp", created exclusively,
-    never through an existing name or link, and never ending in ".txt" so a scan cannot list it), flushes it
-    and renames it over the target in one step. */
-bool replaceFileBytes(const std::string& target, std::string_view bytes)
-{
-    const std::size_t slash = target.find_last_of('/');
-    if (slash == std::string::npos)
-        return false;
-    const std::string folder = target.substr(0, slash);
-    std::string stem = target.substr(slash + 1);
-    if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0)
-        stem.resize(dot);
-
-    std::random_device randomSource;
-    for (int attempt = 0; attempt < 4; ++attempt)
-    {
-        char hex[16];
-        const auto [end, error] = std::to_chars(hex, hex + sizeof hex, static_cast<unsigned>(randomSource()), 16);
-        (void)error;
-        const std::string temporary = folder + "/." + stem + "_temp" + std::string(hex, end) + ".tmp";
-
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return false;
-
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (written && closed && ::rename(temporary.c_str(), target.c_str()) == 0)
-            return true;
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return false;
 }
 
 /** Every LF not already preceded by a CR becomes CR LF. */
@@ -209,45 +122,13 @@ juce::String legalProfileFileName(const juce::String& name)
     return cutToBytes(kept, maxLegalNameBytes);
 }
 
-std::optional<std::string> readBoundedRegularFile(const juce::File& file, std::size_t maxBytes)
-{
-    const juce::String path = file.getFullPathName();
-    if (path.isEmpty())
-        return std::nullopt;
-    const Descriptor opened(::open(path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status
-    {
-    };
-    if (opened.fd < 0 || ::fstat(opened.fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_size > static_cast<off_t>(maxBytes))
-        return std::nullopt;
-
-    // The file may grow while it is read: one byte more than the limit shows that.
-    std::string bytes(maxBytes + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size())
-    {
-        const ssize_t count = ::read(opened.fd, bytes.data() + filled, bytes.size() - filled);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            break;
-        filled += static_cast<std::size_t>(count);
-    }
-    if (filled > maxBytes)
-        return std::nullopt;
-    bytes.resize(filled);
-    return bytes;
-}
-
 bool writeProfileTextFile(const juce::File& target, const std::string& text)
 {
     const juce::String path = target.getFullPathName();
     if (path.isEmpty())
         return false;
-    return replaceFileBytes(path.toStdString(), withCrLf(text));
+    // Never ending in ".txt", a temporary file left by a crash is not listed by a scan.
+    return replaceFileWhole(path.toStdString(), withCrLf(text), ".tmp");
 }
 
 HeadphoneProfileStore::HeadphoneProfileStore(juce::File profilesFolder) : folder(std::move(profilesFolder))
@@ -265,7 +146,8 @@ void HeadphoneProfileStore::readSelection()
 {
     if (!canWrite())
         return;
-    const auto bytes = readBoundedRegularFile(folder.getChildFile(selectionFileName), maxHeadphoneSelectionFileBytes);
+    const auto bytes = readBoundedRegularFile(folder.getChildFile(selectionFileName).getFullPathName().toStdString(),
+                                              maxHeadphoneSelectionFileBytes);
     if (!bytes)
         return;
 
@@ -326,10 +208,10 @@ void HeadphoneProfileStore::scan()
         // A name that is not its own legal name could not be saved or deleted under it (another file would
         // be written): such hand-made files are passed over, like the control characters a selection line
         // cannot hold.
-        if (name.isEmpty() || hasControlCharacter(name) || legalProfileFileName(name) != name ||
-            find(name) != nullptr)
+        if (name.isEmpty() || hasControlCharacter(name) || legalProfileFileName(name) != name || find(name) != nullptr)
             continue;
-        const auto bytes = readBoundedRegularFile(fileFor(name), maxHeadphoneProfileFileBytes);
+        const auto bytes =
+            readBoundedRegularFile(fileFor(name).getFullPathName().toStdString(), maxHeadphoneProfileFileBytes);
         if (!bytes)
             continue;
         HeadphoneProfileParse parsed = parseHeadphoneProfile(utf8TextOf(*bytes));
@@ -358,8 +240,7 @@ juce::File HeadphoneProfileStore::fileFor(const juce::String& name) const
         return {};
     // Joined, not resolved as a child path: a leading "~" stays a character of the name.
     const juce::String folderPath = folder.getFullPathName();
-    const juce::File file(folderPath + (folderPath.endsWithChar('/') ? "" : "/") + legalProfileFileName(name) +
-                          ".txt");
+    const juce::File file(folderPath + (folderPath.endsWithChar('/') ? "" : "/") + legalProfileFileName(name) + ".txt");
     return file.getParentDirectory() == folder ? file : juce::File();
 }
 
@@ -403,7 +284,7 @@ juce::String HeadphoneProfileStore::saveProfile(HeadphoneProfile profile, const 
     lastSaveOk = false;
     if (!canWrite())
         return name;
-    createFolders(folder.getFullPathName().toStdString());
+    createPrivateFolders(folder.getFullPathName().toStdString());
     const juce::File target = fileFor(name);
     lastSaveOk = target != juce::File() && writeProfileTextFile(target, headphoneProfileToText(profile));
 
@@ -446,7 +327,7 @@ bool HeadphoneProfileStore::saveSelection()
 {
     if (!canWrite())
         return false;
-    createFolders(folder.getFullPathName().toStdString());
+    createPrivateFolders(folder.getFullPathName().toStdString());
     const std::string text = selectionText();
     const bool written = writeProfileTextFile(folder.getChildFile(selectionFileName), text);
     lastSelectionWritten = written ? text : std::string();

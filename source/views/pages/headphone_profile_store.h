@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +84,4 @@ const HeadphoneProfile& emptyHeadphoneProfile();
 /** Writes the text as a profile file: UTF-8 without byte-order mark, every LF as CR LF, to a fresh temporary
     file beside the target that then replaces it. False when anything failed (the target is then unchanged). */
 bool writeProfileTextFile(const juce::File& target, const std::string& text);
-
-/** The bytes of a regular file of at most `maxBytes`; nothing for anything else (missing, larger, a FIFO, a
-    device, unreadable). Never blocks on a FIFO. */
-std::optional<std::string> readBoundedRegularFile(const juce::File& file, std::size_t maxBytes);
 } // namespace quillon

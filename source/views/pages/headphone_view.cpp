@@ -9,6 +9,7 @@
 #include "editor/app_font.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
+#include "editor/whole_file_io.h"
 #include "engine/builtin_hrir.h"
 #include "engine/eq_design.h"
 #include "engine/headphone_profile_text.h"
@@ -88,8 +89,8 @@ HeadphoneView::BandRow::BandRow(const EqBand& band, bool isEditable) : editable(
     removeButton.setButtonText("x");
     removeButton.setTooltip(localisedText("Remove this filter", "Supprimer ce filtre"));
 
-    for (juce::Component* control : std::initializer_list<juce::Component*>{
-             &enabledToggle, &typeBox, &frequencySlider, &gainSlider, &qSlider, &removeButton})
+    for (juce::Component* control : std::initializer_list<juce::Component*>{&enabledToggle, &typeBox, &frequencySlider,
+                                                                            &gainSlider, &qSlider, &removeButton})
     {
         control->setEnabled(editable);
         addAndMakeVisible(*control);
@@ -283,10 +284,10 @@ HeadphoneView::HeadphoneView(juce::File profilesFolder) : profileStore(std::move
     addAndMakeVisible(bandViewport);
 
     refillProfileLists();
-    editProfile(profileStore.simulationName.isNotEmpty()
-                    ? profileStore.simulationName
-                    : (profileStore.profiles.empty() ? juce::String()
-                                                     : toJuceString(profileStore.profiles.front().name)));
+    editProfile(
+        profileStore.simulationName.isNotEmpty()
+            ? profileStore.simulationName
+            : (profileStore.profiles.empty() ? juce::String() : toJuceString(profileStore.profiles.front().name)));
     updateTexts();
 }
 
@@ -765,9 +766,7 @@ void HeadphoneView::commitEditedProfile()
     if (!profileStore.lastSaveSucceeded())
     {
         // Nothing on disk changed: the edit stays on screen, under its old name, for the next attempt.
-        noteLabel.setText(localisedText("Not saved: the profile file could not be written.",
-                                        "Non enregistré : impossible d'écrire le fichier du profil."),
-                          juce::dontSendNotification);
+        showNotSaved();
         refillProfileLists();
         const int id = idForProfileName(oldName);
         if (id > 0)
@@ -796,8 +795,9 @@ void HeadphoneView::createProfile(bool duplicate)
     if (duplicate)
     {
         created = editedProfile;
-        const juce::String base =
-            profileDisplayName(editedProfile).replace(" (generic)", "").replace(juce::String::fromUTF8(" (générique)"), "");
+        const juce::String base = profileDisplayName(editedProfile)
+                                      .replace(" (generic)", "")
+                                      .replace(juce::String::fromUTF8(" (générique)"), "");
         created.name = profileStore.uniqueName(base + localisedText(" (my version)", " (ma version)")).toStdString();
     }
     else
@@ -807,9 +807,7 @@ void HeadphoneView::createProfile(bool duplicate)
     refillProfileLists();
     editProfile(saved);
     if (!profileStore.lastSaveSucceeded())
-        noteLabel.setText(localisedText("Not saved: the profile file could not be written.",
-                                        "Non enregistré : impossible d'écrire le fichier du profil."),
-                          juce::dontSendNotification);
+        showNotSaved();
 }
 
 void HeadphoneView::deleteEditedProfile()
@@ -839,16 +837,31 @@ void HeadphoneView::addBand()
 
 void HeadphoneView::chooseImportFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser>(
-        localisedText("Import an EQ curve (parametric text: Preamp / Filter lines)",
-                      "Importer une courbe d'égalisation (texte paramétrique : lignes Preamp / Filter)"),
-        juce::File(), "*.txt");
+    openFileDialog(localisedText("Import an EQ curve (parametric text: Preamp / Filter lines)",
+                                 "Importer une courbe d'égalisation (texte paramétrique : lignes Preamp / Filter)"),
+                   "*.txt", [this](const juce::File& file) { importProfileFile(file); });
+}
+
+void HeadphoneView::openFileDialog(const juce::String& title, const juce::String& pattern,
+                                   std::function<void(const juce::File&)> onChosen)
+{
+    // One dialog at a time: a new one replaces the chooser of the last. Its completion runs only while the
+    // page still exists.
+    fileChooser = std::make_unique<juce::FileChooser>(title, juce::File(), pattern);
     fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [safe = juce::Component::SafePointer<HeadphoneView>(this)](const juce::FileChooser& c)
+                             [safe = juce::Component::SafePointer<HeadphoneView>(this),
+                              onChosen = std::move(onChosen)](const juce::FileChooser& chooser)
                              {
                                  if (safe != nullptr)
-                                     safe->importProfileFile(c.getResult());
+                                     onChosen(chooser.getResult());
                              });
+}
+
+void HeadphoneView::showNotSaved()
+{
+    noteLabel.setText(localisedText("Not saved: the profile file could not be written.",
+                                    "Non enregistré : impossible d'écrire le fichier du profil."),
+                      juce::dontSendNotification);
 }
 
 void HeadphoneView::importProfileFile(const juce::File& file)
@@ -864,7 +877,7 @@ void HeadphoneView::importProfileFile(const juce::File& file)
     if (file.getSize() > static_cast<juce::int64>(maxHeadphoneProfileFileBytes))
         return tooLarge();
     // Read as the store reads: a regular file, bounded even if it grows meanwhile.
-    const auto bytes = readBoundedRegularFile(file, maxHeadphoneProfileFileBytes);
+    const auto bytes = readBoundedRegularFile(file.getFullPathName().toStdString(), maxHeadphoneProfileFileBytes);
     if (!bytes)
     {
         struct stat status
@@ -889,9 +902,7 @@ void HeadphoneView::importProfileFile(const juce::File& file)
     editProfile(saved);
     if (!profileStore.lastSaveSucceeded())
     {
-        noteLabel.setText(localisedText("Not saved: the profile file could not be written.",
-                                        "Non enregistré : impossible d'écrire le fichier du profil."),
-                          juce::dontSendNotification);
+        showNotSaved();
         return;
     }
     juce::String note = localisedText("Imported '", "Importé : « ") + saved + localisedText("'", " »");
@@ -1009,12 +1020,12 @@ void HeadphoneView::updateHeadModelPanel()
     }
     else
     {
-        description = localisedText("Measured HRTF: ", "HRTF mesurées : ") + toJuceString(hrtfSet->title) + "  (" +
-                      juce::String(hrtfSet->directionCount) + " directions" +
-                      (hrtfSet->diffuseFieldEqualised
-                           ? localisedText(", diffuse-field equalised", ", égalisées champ diffus")
-                           : juce::String()) +
-                      ")";
+        description =
+            localisedText("Measured HRTF: ", "HRTF mesurées : ") + toJuceString(hrtfSet->title) + "  (" +
+            juce::String(hrtfSet->directionCount) + " directions" +
+            (hrtfSet->diffuseFieldEqualised ? localisedText(", diffuse-field equalised", ", égalisées champ diffus")
+                                            : juce::String()) +
+            ")";
         tip = localisedText("Licence stated in the file (you are responsible for respecting it): ",
                             "Licence indiquée dans le fichier (son respect incombe à l'utilisateur) : ") +
               (hrtfSet->licence.empty() ? localisedText("none stated", "aucune indiquée")
@@ -1037,18 +1048,14 @@ void HeadphoneView::updateHeadModelPanel()
 
 void HeadphoneView::chooseSofaFile()
 {
-    fileChooser = std::make_unique<juce::FileChooser>(
-        localisedText("Load measured head responses (SOFA, free-field HRIR)",
-                      "Charger des réponses de tête mesurées (SOFA, HRIR en champ libre)"),
-        juce::File(), "*.sofa");
-    fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [safe = juce::Component::SafePointer<HeadphoneView>(this)](const juce::FileChooser& c)
-                             {
-                                 const juce::File file = c.getResult();
-                                 if (safe != nullptr && file != juce::File() && file.existsAsFile() &&
-                                     safe->onSofaFileChosen)
-                                     safe->onSofaFileChosen(file);
-                             });
+    openFileDialog(localisedText("Load measured head responses (SOFA, free-field HRIR)",
+                                 "Charger des réponses de tête mesurées (SOFA, HRIR en champ libre)"),
+                   "*.sofa",
+                   [this](const juce::File& file)
+                   {
+                       if (file != juce::File() && file.existsAsFile() && onSofaFileChosen)
+                           onSofaFileChosen(file);
+                   });
 }
 
 void HeadphoneView::setLevelMatchProgress(float fraction)
@@ -1077,12 +1084,11 @@ void HeadphoneView::updateHeadphoneLevelText()
     }
     else if (calibration.ok)
     {
-        levelLabel.setText(localisedText("Headphone render matched to the 7.1.4 render: ",
-                                         "Rendu casque calé sur le rendu 7.1.4 : ") +
-                               formatSignedGainDb(calibration.gainDb) +
-                               (calibration.limited ? localisedText(" (peak margin)", " (marge de crête)")
-                                                    : juce::String()),
-                           juce::dontSendNotification);
+        levelLabel.setText(
+            localisedText("Headphone render matched to the 7.1.4 render: ", "Rendu casque calé sur le rendu 7.1.4 : ") +
+                formatSignedGainDb(calibration.gainDb) +
+                (calibration.limited ? localisedText(" (peak margin)", " (marge de crête)") : juce::String()),
+            juce::dontSendNotification);
         levelLabel.setColour(juce::Label::textColourId, ThemeColours::textDim);
     }
     else
@@ -1105,8 +1111,8 @@ juce::Rectangle<float> HeadphoneView::hourglassBounds() const
 {
     const juce::Font font = levelLabel.getFont();
     const float textWidth = font.getStringWidthFloat(levelLabel.getText());
-    const float x = static_cast<float>(levelLabel.getRight() - levelLabel.getBorderSize().getRight()) - textWidth -
-                    6.0f - 12.0f;
+    const float x =
+        static_cast<float>(levelLabel.getRight() - levelLabel.getBorderSize().getRight()) - textWidth - 6.0f - 12.0f;
     const float y = static_cast<float>(levelLabel.getBounds().getCentreY()) - 7.0f;
     return {x, y, 12.0f, 14.0f};
 }

@@ -113,6 +113,9 @@ class HeadphoneView : public juce::Component, public juce::Timer
     void addBand();
     void chooseImportFile();
     void chooseExportFile();
+    void openFileDialog(const juce::String& title, const juce::String& pattern,
+                        std::function<void(const juce::File&)> onChosen);
+    void showNotSaved();
     void selectionChanged(juce::ComboBox& combo, juce::String& name);
     juce::String profileNameForId(int id) const;
     int idForProfileName(const juce::String& name) const;

@@ -119,18 +119,18 @@ TEST_F(HeadphoneProfileStoreTest, ScanListsOnlyReadableProfileFilesInCaseInsensi
     addProfileFile("b");
     addProfileFile("A");
     addProfileFile("c");
-    addProfileFile("a"); // same letters as "A": the tie is broken by the exact comparison
-    addProfileFile("Open-back (generic)");                // a built-in's name
-    addProfileFile("comments only", "# nothing\n\n");     // not a profile
-    writeFile(folder() / "X.TXT", profileText);           // not exactly ".txt"
+    addProfileFile("a");                              // same letters as "A": the tie is broken by the exact comparison
+    addProfileFile("Open-back (generic)");            // a built-in's name
+    addProfileFile("comments only", "# nothing\n\n"); // not a profile
+    writeFile(folder() / "X.TXT", profileText);       // not exactly ".txt"
     writeFile(folder() / "notes.txt.bak", profileText);
-    writeFile(folder() / ".txt", profileText);            // no name
+    writeFile(folder() / ".txt", profileText);                 // no name
     writeFile(folder() / ".Studio_temp1a2b.tmp", profileText); // an interrupted write
     fs::create_directory(folder() / "folder.txt");
-    ::mkfifo((folder() / "fifo.txt").c_str(), 0600);      // would block a plain open
+    ::mkfifo((folder() / "fifo.txt").c_str(), 0600);        // would block a plain open
     fs::create_symlink("/dev/zero", folder() / "zero.txt"); // would never end
-    writeFile(folder() / "line\nbreak.txt", profileText); // a selection line could not hold it
-    writeFile(folder() / "a#b.txt", profileText);         // saving it would write "ab.txt"
+    writeFile(folder() / "line\nbreak.txt", profileText);   // a selection line could not hold it
+    writeFile(folder() / "a#b.txt", profileText);           // saving it would write "ab.txt"
     addProfileFile("big", profileText + std::string(262145 - profileText.size(), '#'));
     addProfileFile("limit", profileText + std::string(262144 - profileText.size(), '#'));
     ASSERT_EQ(fs::file_size(folder() / "limit.txt"), 262144u);
@@ -179,7 +179,7 @@ TEST_F(HeadphoneProfileStoreTest, SelectionSwitchAndUnknownNames)
     const Case cases[] = {
         {"simulationOn=no\n", "", true},
         {"simulationOn=\n", "", true},
-        {"correction=Gone\n", "", true},         // not in the list: cleared
+        {"correction=Gone\n", "", true},             // not in the list: cleared
         {"correction=Gone\ncorrection\n", "", true}, // a bare key clears
         {"correction=Warm / dark (generic)\nsimulationOn= 0 \n", "Warm / dark (generic)", false},
     };
@@ -292,8 +292,7 @@ TEST_F(HeadphoneProfileStoreTest, SaveWritesByteExactFilesAndFollowsRenames)
     EXPECT_TRUE(fs::exists(folder() / "Studio B.txt"));
     EXPECT_EQ(store.correctionName, "Studio B");
     EXPECT_EQ(store.simulationName, "Studio B");
-    EXPECT_EQ(readFile(folder() / "selection.cfg"),
-              "correction=Studio B\r\nsimulation=Studio B\r\nsimulationOn=1\r\n");
+    EXPECT_EQ(readFile(folder() / "selection.cfg"), "correction=Studio B\r\nsimulation=Studio B\r\nsimulationOn=1\r\n");
 
     // Another profile's name gets a number; its own name overwrites its own file.
     store.saveProfile(userProfile("Other"), {});

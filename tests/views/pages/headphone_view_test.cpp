@@ -445,7 +445,8 @@ TEST_F(HeadphoneViewTest, AFailedSaveKeepsTheEditAndSaysSo)
 TEST_F(HeadphoneViewTest, SelectionReachesTheEngine)
 {
     addProfileFile("Studio", profileWithBands(-2, {}));
-    writeFile(folder() / "selection.cfg", "correction=Studio\r\nsimulation=Warm / dark (generic)\r\nsimulationOn=1\r\n");
+    writeFile(folder() / "selection.cfg",
+              "correction=Studio\r\nsimulation=Warm / dark (generic)\r\nsimulationOn=1\r\n");
     auto page = makePage();
     HeadphoneViewProbe probe(*page);
     EXPECT_EQ(seen.calls, 1);
@@ -594,7 +595,8 @@ TEST_F(HeadphoneViewTest, ResponseCurvesDrawNonFiniteValuesAsZero)
         juce::Image image = quillon::testing::transparentImage(400, 200);
         {
             juce::Graphics g(image);
-            drawResponseCurve(g, plot, [value](double) { return value; }, juce::Colours::white, 1.2f, false);
+            drawResponseCurve(
+                g, plot, [value](double) { return value; }, juce::Colours::white, 1.2f, false);
         }
         const juce::Rectangle<int> ink = quillon::testing::inkBounds(image, 128);
         EXPECT_NEAR(ink.getCentreY(), 100, 1) << value;
@@ -604,7 +606,8 @@ TEST_F(HeadphoneViewTest, ResponseCurvesDrawNonFiniteValuesAsZero)
     juce::Image image = quillon::testing::transparentImage(400, 200);
     {
         juce::Graphics g(image);
-        drawResponseCurve(g, plot, [](double) { return 40.0; }, juce::Colours::white, 1.2f, false);
+        drawResponseCurve(
+            g, plot, [](double) { return 40.0; }, juce::Colours::white, 1.2f, false);
     }
     EXPECT_LE(quillon::testing::inkBounds(image, 128).getY(), 1);
 }
@@ -660,8 +663,9 @@ TEST_F(HeadphoneViewTest, Snapshots)
     useLook(false, 1);
     page->setBinauralOutputActive(false);
     page->updateTexts();
-    EXPECT_EQ(page->getNoteText(),
-              juce::String::fromUTF8("Les familles intégrées ne se modifient pas : Dupliquer pour créer votre version."));
+    EXPECT_EQ(
+        page->getNoteText(),
+        juce::String::fromUTF8("Les familles intégrées ne se modifient pas : Dupliquer pour créer votre version."));
     probe.choose(probe.editCombo(), "Studio");
     EXPECT_EQ(page->getNoteText(),
               juce::String::fromUTF8("Inactif : choisir la sortie Binaural pour entendre les profils."));
