@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/adm_diff_text.h"
 #include "editor/app_font.h"
 #include "editor/button_icon.h"
 #include "editor/maker_site.h"
@@ -305,7 +306,7 @@ void QuillonAudioProcessorEditor::updateTexts()
         if (!qcReport.findings.empty())
             updateQcText(qcReport);
         if (comparedAxmlText.isNotEmpty())
-            showAdmDiff();
+            showAdmDiff(comparedAxmlText, comparedFileName);
         inspectorDetails.clear();
     }
     else
@@ -316,11 +317,7 @@ void QuillonAudioProcessorEditor::updateTexts()
                           "conteneur MP4)."),
             juce::dontSendNotification);
         inspectorDetails.clear();
-        diffText.setText(
-            localisedText("Load a reference ADM file, then \"Compare with...\" > \"Another ADM file\" to diff.",
-                          "Charger un fichier ADM de référence, puis « Comparer avec... » > « Un autre fichier "
-                          "ADM »."),
-            juce::dontSendNotification);
+        diffText.setText(diffPlaceholderText(), juce::dontSendNotification);
     }
 
     spatialView.updateTexts();
@@ -787,8 +784,6 @@ bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
 }
 void QuillonAudioProcessorEditor::showMainMenu() {}
 void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
-void QuillonAudioProcessorEditor::showCompareMenu() {}
-void QuillonAudioProcessorEditor::chooseReportFile() {}
 void QuillonAudioProcessorEditor::chooseStereoFile() {}
 void QuillonAudioProcessorEditor::clearStereoComparison() {}
 void QuillonAudioProcessorEditor::setListenToStereo(bool) {}
@@ -808,9 +803,7 @@ void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String&, std::s
 {
 }
 void QuillonAudioProcessorEditor::refreshDeliveryChecks() {}
-void QuillonAudioProcessorEditor::updateMixAnalysisView() {}
 void QuillonAudioProcessorEditor::updateMixAnalysisTexts() {}
 void QuillonAudioProcessorEditor::showMp4Info() {}
 void QuillonAudioProcessorEditor::loadMp4Container(const juce::File&) {}
-void QuillonAudioProcessorEditor::showAdmDiff() {}
 } // namespace quillon

@@ -13,6 +13,7 @@
 #include "editor/background_jobs.h"
 #include "engine/binaural_calibration.h"
 #include "model/adm_data.h"
+#include "model/adm_diff.h"
 #include "model/adm_tree.h"
 #include "model/parsed_adm.h"
 #include "model/mp4_info.h"
@@ -166,8 +167,37 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void resetViews();
     /** The Timeline's bed lanes and the tracks that carry its objects, from the current audio analysis. */
     void updateTimelineLanes();
+    /** The Compare menu: the stereo version of the same title, or another ADM file. */
     void showCompareMenu();
+    /** The chooser of the second file of a metadata comparison (a hint in the Diff tab without a reference). */
+    void chooseSecondAdmFile();
+    /** Starts the comparison with a chosen regular file; anything else (cancelled, a folder) does nothing. */
+    void startAdmDiff(const juce::File& chosen);
+    /** What the comparison job hands back: the chosen path and its metadata, absent without an `axml` chunk. */
+    struct AdmDiffJobResult
+    {
+        juce::Component::SafePointer<QuillonAudioProcessorEditor> editor;
+        juce::String path;
+        std::optional<AdmData> adm;
+        std::uint64_t request = 0;
+    };
+    /** The comparison job (on its own thread): reads the second file's metadata chunks and hands them back. */
+    static void admDiffJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
+                           std::uint64_t request);
+    /** Applies a comparison result while it is the newest one started. */
+    void handleAdmDiff(const AdmDiffJobResult& result);
+    /** The semantic differences of the processor's loaded metadata (A) and this second document (B). */
+    AdmDiff compareWithReference(const juce::String& secondText) const;
+    /** Stores the second file of the comparison and writes the Diff tab against the current reference. */
+    void showAdmDiff(const juce::String& secondText, const juce::String& secondName);
+    /** The save dialog of the report export (a status message instead while no file is loaded). */
     void chooseReportFile();
+    /** Writes the report to the chosen file (given no extension, the file plus ".pdf", asked about first when
+        that one exists); the outcome goes to the status line. An empty file does nothing. */
+    void writeReport(const juce::File& chosen);
+    /** Builds the report of the current results in the format of the file's extension and writes it whole
+        through a temporary file. */
+    void writeReportFile(const juce::File& target);
     void chooseStereoFile();
     void clearStereoComparison();
     void setListenToStereo(bool listen);
@@ -192,6 +222,17 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
                             std::shared_ptr<const ParsedAdm> parsedAdm = {});
     void cancelBackgroundJobs();
     void refreshDeliveryChecks();
+    /** The mix-analysis rules on their own thread, for the audio analysis the editor holds now. */
+    void startMixReportJob();
+    static void mixReportJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                             std::shared_ptr<const SpatialAnalysis> spatial, std::shared_ptr<const QcReport> qc,
+                             std::shared_ptr<const AudioAnalysis> analysis);
+    /** Takes a base report built for the editor's current audio analysis (the same object); drops any other. */
+    void mixReportResultHandler(std::shared_ptr<const MixAnalysisReport> report,
+                                std::shared_ptr<const AudioAnalysis> analysis);
+    /** The base report with the sections of the stereo comparison, the monitoring and the full-mix render where
+        their data exist. */
+    MixAnalysisReport buildFullMixReport() const;
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();
     void updateWelcomeVisibility();
@@ -202,7 +243,6 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void updateQcText(const QcReport& report);
     /** Appends one run of text to the QC page in the application font (13.5 px, bold or plain) and a colour. */
     void appendQcText(const juce::String& text, juce::Colour colour, bool bold);
-    void showAdmDiff();
     void crossfeedChanged(bool on, float strength);
 
     /** The pages of the tabs with their names in the current language. */
@@ -266,6 +306,7 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     InspectorPage inspectorPage{inspectorTree, inspectorDetails};
     std::unique_ptr<juce::FileChooser> fileChooser;
     OpenRequests openRequests;
+    OpenRequests diffRequests;
 
     // What this window last applied. The language and theme are process-wide, so with several windows open
     // (plug-in instances) the shared value may already hold a choice this window has not applied yet.

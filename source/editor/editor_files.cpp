@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editor/editor.h"
+#include "editor/adm_diff_text.h"
 #include "editor/app_font.h"
 #include "editor/file_opening.h"
 #include "editor/qc_text.h"
@@ -208,6 +209,11 @@ void QuillonAudioProcessorEditor::handleParsedFile(const juce::String& path, con
     processorRef.loadedFilePath = path;
 
     applyAnalysis(*analysis);
+    // A stored comparison is shown against the new reference at once, as a language change or an export shows it.
+    if (comparedAxmlText.isNotEmpty())
+        showAdmDiff(comparedAxmlText, comparedFileName);
+    else
+        diffText.setText(diffPlaceholderText(), juce::dontSendNotification);
     startAudioAnalysis(path, std::make_shared<const AdmData>(*adm), analysis->parsedAdm);
     statusLabel.setText(summary, juce::dontSendNotification);
     updateWelcomeVisibility();
@@ -259,10 +265,7 @@ void QuillonAudioProcessorEditor::resetViews()
     mp4Info.reset();
 
     qcText.clear();
-    diffText.setText(localisedText("Load a reference ADM file, then \"Compare with...\" > \"Another ADM file\" to diff.",
-                                   "Charger un fichier ADM de référence, puis « Comparer avec... » > « Un autre "
-                                   "fichier ADM »."),
-                     juce::dontSendNotification);
+    diffText.setText(diffPlaceholderText(), juce::dontSendNotification);
 
     spatialView.clear();
     timelineView.clear();

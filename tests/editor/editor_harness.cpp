@@ -61,6 +61,16 @@ void EditorWindow::closeEditor()
     runMessageLoopFor(std::chrono::milliseconds(5));
 }
 
+void EditorWindow::reopenEditor(int width, int height)
+{
+    editorComponent.reset();
+    editorComponent.reset(dynamic_cast<QuillonAudioProcessorEditor*>(audioProcessor->createEditor()));
+    editorComponent->setSize(width, height);
+    editorComponent->addToDesktop(0);
+    editorComponent->setVisible(true);
+    runMessageLoopFor(std::chrono::milliseconds(30));
+}
+
 void EditorWindow::resize(int width, int height)
 {
     editorComponent->setSize(width, height);

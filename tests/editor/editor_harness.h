@@ -57,6 +57,19 @@ struct EditorInspection
     static void resetViews(Editor& e) { e.resetViews(); }
     static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
     static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }
+    static void startAdmDiff(Editor& e, const juce::File& file) { e.startAdmDiff(file); }
+    static void chooseSecondAdmFile(Editor& e) { e.chooseSecondAdmFile(); }
+    static const juce::String& comparedAxmlText(Editor& e) { return e.comparedAxmlText; }
+    static const juce::String& comparedFileName(Editor& e) { return e.comparedFileName; }
+    static void writeReport(Editor& e, const juce::File& file) { e.writeReport(file); }
+    static void chooseReportFile(Editor& e) { e.chooseReportFile(); }
+    static const MixAnalysisReport& baseMixReport(Editor& e) { return e.baseMixReport; }
+    static MixAnalysisReport buildFullMixReport(Editor& e) { return e.buildFullMixReport(); }
+    static void mixReportResultHandler(Editor& e, std::shared_ptr<const MixAnalysisReport> report,
+                                       std::shared_ptr<const AudioAnalysis> analysis)
+    {
+        e.mixReportResultHandler(std::move(report), std::move(analysis));
+    }
 };
 
 namespace testing
@@ -84,6 +97,8 @@ class EditorWindow
 
     /** Closes the editor as a host closes the plug-in window; the processor lives on. */
     void closeEditor();
+    /** Creates the editor again for the same processor, as a host does when the plug-in window is opened anew. */
+    void reopenEditor(int width = 820, int height = 560);
 
     /** Gives the editor a new size and lets the window settle. */
     void resize(int width, int height);
