@@ -19,7 +19,8 @@ void QuillonAudioProcessorEditor::showCompareMenu()
     menu.addSectionHeader(localisedText("Compare with", "Comparer avec"));
     menu.addItem(localisedText("The stereo version of the same title (Mix analysis, A/B listening)...",
                                "La version stéréo du même titre (Analyse du mix, écoute A/B)..."),
-                 [editor = juce::Component::SafePointer<Editor>(this)] {
+                 [editor = juce::Component::SafePointer<Editor>(this)]
+                 {
                      if (editor == nullptr)
                          return;
                      editor->showTabFor(&editor->mixAnalysisView);
@@ -27,7 +28,8 @@ void QuillonAudioProcessorEditor::showCompareMenu()
                  });
     menu.addItem(localisedText("Another ADM file (metadata differences)...",
                                "Un autre fichier ADM (différences de métadonnées)..."),
-                 [editor = juce::Component::SafePointer<Editor>(this)] {
+                 [editor = juce::Component::SafePointer<Editor>(this)]
+                 {
                      if (editor != nullptr)
                          editor->chooseSecondAdmFile();
                  });
@@ -46,12 +48,13 @@ void QuillonAudioProcessorEditor::chooseSecondAdmFile()
         showTabFor(&diffText);
         return;
     }
-    fileChooser = std::make_unique<juce::FileChooser>(
-        localisedText("Select a second BW64 / ADM WAV file to compare",
-                      "Choisir un second fichier WAV BW64 / ADM à comparer"),
-        getFolderSetting("folderAdm", {}), "*.wav");
+    fileChooser =
+        std::make_unique<juce::FileChooser>(localisedText("Select a second BW64 / ADM WAV file to compare",
+                                                          "Choisir un second fichier WAV BW64 / ADM à comparer"),
+                                            getFolderSetting("folderAdm", {}), "*.wav");
     fileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                             [editor = juce::Component::SafePointer<Editor>(this)](const juce::FileChooser& chooser) {
+                             [editor = juce::Component::SafePointer<Editor>(this)](const juce::FileChooser& chooser)
+                             {
                                  if (editor != nullptr)
                                      editor->startAdmDiff(chooser.getResult());
                              });
@@ -67,9 +70,9 @@ void QuillonAudioProcessorEditor::startAdmDiff(const juce::File& chosen)
                      juce::dontSendNotification);
     showTabFor(&diffText);
     const std::uint64_t request = diffRequests.next();
-    launchBackgroundJob([editor = juce::Component::SafePointer<Editor>(this),
-                         path = chosen.getFullPathName().toStdString(),
-                         request] { admDiffJob(editor, path, request); });
+    launchBackgroundJob(
+        [editor = juce::Component::SafePointer<Editor>(this), path = chosen.getFullPathName().toStdString(), request]
+        { admDiffJob(editor, path, request); });
 }
 
 void QuillonAudioProcessorEditor::admDiffJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,

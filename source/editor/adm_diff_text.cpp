@@ -14,9 +14,8 @@ juce::String diffPlaceholderText()
 juce::String admDiffText(const AdmDiff& diff, const juce::String& referenceName, const juce::String& comparedName,
                          bool french)
 {
-    const auto pick = [french](const char* english, const char* inFrench) {
-        return juce::String::fromUTF8(french ? inFrench : english);
-    };
+    const auto pick = [french](const char* english, const char* inFrench)
+    { return juce::String::fromUTF8(french ? inFrench : english); };
     const juce::String lineEnd = "\r\n";
     const juce::String none = pick("(none)", "(aucun)");
 

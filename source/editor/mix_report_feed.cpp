@@ -20,9 +20,8 @@ void QuillonAudioProcessorEditor::startMixReportJob()
         return;
     launchBackgroundJob([editor = juce::Component::SafePointer<Editor>(this),
                          spatial = std::make_shared<const SpatialAnalysis>(spatialAnalysis),
-                         qc = std::make_shared<const QcReport>(qcReport), analysis = audioAnalysis] {
-        mixReportJob(editor, spatial, qc, analysis);
-    });
+                         qc = std::make_shared<const QcReport>(qcReport), analysis = audioAnalysis]
+                        { mixReportJob(editor, spatial, qc, analysis); });
 }
 
 void QuillonAudioProcessorEditor::mixReportJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
@@ -32,9 +31,8 @@ void QuillonAudioProcessorEditor::mixReportJob(juce::Component::SafePointer<Quil
 {
     auto report = std::make_shared<const MixAnalysisReport>(
         buildMixAnalysisReport(*spatial, *analysis, qc.get(), MixAnalysisThresholds()));
-    handBack(editor, [report = std::move(report), analysis = std::move(analysis)](Editor& target) {
-        target.mixReportResultHandler(report, analysis);
-    });
+    handBack(editor, [report = std::move(report), analysis = std::move(analysis)](Editor& target)
+             { target.mixReportResultHandler(report, analysis); });
 }
 
 void QuillonAudioProcessorEditor::mixReportResultHandler(std::shared_ptr<const MixAnalysisReport> report,

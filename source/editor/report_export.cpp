@@ -5,6 +5,7 @@
 #include "editor/report_files.h"
 #include "editor/settings_store.h"
 #include "editor/ui_language.h"
+#include "editor/whole_file_io.h"
 #include "engine/processor.h"
 #include "qc/adm_structure_checks.h"
 #include "qc/delivery_checks.h"
@@ -36,7 +37,8 @@ void QuillonAudioProcessorEditor::chooseReportFile()
         "*.pdf;*.html;*.txt");
     fileChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                             [editor = juce::Component::SafePointer<Editor>(this)](const juce::FileChooser& chooser) {
+                             [editor = juce::Component::SafePointer<Editor>(this)](const juce::FileChooser& chooser)
+                             {
                                  if (editor != nullptr)
                                      editor->writeReport(chooser.getResult());
                              });
@@ -54,8 +56,8 @@ void QuillonAudioProcessorEditor::writeReport(const juce::File& chosen)
         writeReportFile(target);
         return;
     }
-    const juce::String question = target.getFileName() + localisedText(" already exists. Replace it?",
-                                                                       " existe déjà. Le remplacer ?");
+    const juce::String question =
+        target.getFileName() + localisedText(" already exists. Replace it?", " existe déjà. Le remplacer ?");
     auto options = juce::MessageBoxOptions()
                        .withIconType(juce::MessageBoxIconType::QuestionIcon)
                        .withTitle(localisedText("Export report", "Exporter le rapport"))
@@ -63,10 +65,12 @@ void QuillonAudioProcessorEditor::writeReport(const juce::File& chosen)
                        .withButton(localisedText("Replace", "Remplacer"))
                        .withButton(localisedText("Cancel", "Annuler"))
                        .withAssociatedComponent(this);
-    juce::AlertWindow::showAsync(options, [editor = juce::Component::SafePointer<Editor>(this), target](int result) {
-        if (editor != nullptr && result == 1)
-            editor->writeReportFile(target);
-    });
+    juce::AlertWindow::showAsync(options,
+                                 [editor = juce::Component::SafePointer<Editor>(this), target](int result)
+                                 {
+                                     if (editor != nullptr && result == 1)
+                                         editor->writeReportFile(target);
+                                 });
 }
 
 void QuillonAudioProcessorEditor::writeReportFile(const juce::File& target)
@@ -80,8 +84,8 @@ void QuillonAudioProcessorEditor::writeReportFile(const juce::File& target)
         diff = compareWithReference(comparedAxmlText);
 
     ReportData data;
-    data.fileName = (loadedFileName.isNotEmpty() ? loadedFileName : localisedText("current", "fichier courant"))
-                        .toStdString();
+    data.fileName =
+        (loadedFileName.isNotEmpty() ? loadedFileName : localisedText("current", "fichier courant")).toStdString();
     data.comparedWith = diff ? comparedFileName.toStdString() : std::string();
     data.generatedAt = reportDate(juce::Time::getCurrentTime(), language == 1).toStdString();
     data.language = language;
@@ -105,23 +109,21 @@ void QuillonAudioProcessorEditor::writeReportFile(const juce::File& target)
         data.mixAnalysis = &*mix;
     }
 
-    // Every format goes through a temporary file beside the target, moved into place once it is whole.
-    bool written = false;
+    // Every format goes through a temporary file beside the target, moved into place once it is whole on disk.
+    std::string bytes;
     switch (reportFormatOf(target))
     {
-        case ReportFormat::pdf:
-        {
-            const std::string pdf = buildQcPdfReport(data);
-            written = target.replaceWithData(pdf.data(), pdf.size());
-            break;
-        }
-        case ReportFormat::text:
-            written = target.replaceWithText(toJuceString(buildTextReport(data)), false, false, "\r\n");
-            break;
-        case ReportFormat::html:
-            written = target.replaceWithText(toJuceString(buildHtmlReport(data)), false, false, "\r\n");
-            break;
+    case ReportFormat::pdf:
+        bytes = buildQcPdfReport(data);
+        break;
+    case ReportFormat::text:
+        bytes = withCrLfLineEnds(buildTextReport(data));
+        break;
+    case ReportFormat::html:
+        bytes = withCrLfLineEnds(buildHtmlReport(data));
+        break;
     }
+    const bool written = replaceFileWhole(target.getFullPathName().toStdString(), bytes);
 
     statusLabel.setText(written ? localisedText("Report exported: ", "Rapport exporté : ") + target.getFileName()
                                 : localisedText("Failed to write report to ", "Échec de l'écriture du rapport dans ") +

@@ -42,4 +42,22 @@ juce::String reportDate(const juce::Time& time, bool french)
     return juce::String(time.getYear()) + "-" + two(time.getMonth() + 1) + "-" + two(time.getDayOfMonth()) + " " +
            clock;
 }
+std::string withCrLfLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+        {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+        else
+            out += c;
+    }
+    return out;
+}
 } // namespace quillon

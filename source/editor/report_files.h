@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <juce_core/juce_core.h>
 
 namespace quillon
@@ -24,4 +27,7 @@ ReportFormat reportFormatOf(const juce::File& target);
 
 /** The export's date and time: "25/12/2024 14:30" in French, "2024-12-25 14:30" otherwise. */
 juce::String reportDate(const juce::Time& time, bool french);
+/** The text with every line end ("\n", "\r\n" or a lone "\r") written as "\r\n", as the text and HTML reports
+    are written. */
+std::string withCrLfLineEnds(std::string_view text);
 } // namespace quillon

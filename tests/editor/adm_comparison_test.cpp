@@ -115,7 +115,11 @@ TEST_F(AdmComparisonTest, DiffOfTwoFilesOfTheJumpPositionSetInBothLanguages)
 TEST_F(AdmComparisonTest, TextLinesEndInCarriageReturnLineFeedAndMissingValuesReadNone)
 {
     AdmDiff diff;
-    diff.add({2, "Object", "Object: Voice", "AO_1001", "Programme: Main > Content: Dialogue",
+    diff.add({2,
+              "Object",
+              "Object: Voice",
+              "AO_1001",
+              "Programme: Main > Content: Dialogue",
               {{"Gain", "", "-6.0 dB"}, {"Importance", "5", ""}}});
     EXPECT_EQ(admDiffText(diff, "a.wav", "b.wav", false),
               "DIFF: a.wav  vs  b.wav\r\n"
@@ -131,7 +135,8 @@ TEST_F(AdmComparisonTest, TextLinesEndInCarriageReturnLineFeedAndMissingValuesRe
                                      "[~]  Objet : Voice      (Programme : Main > Contenu : Dialogue)\r\n"
                                      "        Gain: (aucun) -> -6.0 dB\r\n"
                                      "        Importance: 5 -> (aucun)\r\n"));
-    EXPECT_EQ(admDiffText(AdmDiff(), "a.wav", "a.wav", false), "DIFF: a.wav  vs  a.wav\r\n\r\nNo semantic differences.\r\n");
+    EXPECT_EQ(admDiffText(AdmDiff(), "a.wav", "a.wav", false),
+              "DIFF: a.wav  vs  a.wav\r\n\r\nNo semantic differences.\r\n");
 }
 
 TEST_F(AdmComparisonTest, FileAgainstItselfAndASecondFileWithoutMetadata)
@@ -143,8 +148,8 @@ TEST_F(AdmComparisonTest, FileAgainstItselfAndASecondFileWithoutMetadata)
     open(editor, jp1);
 
     EXPECT_EQ(linesOf(compare(editor, jp1)),
-              juce::StringArray({"DIFF: jp_1_no_jump_position.wav  vs  jp_1_no_jump_position.wav", "",
-                                 "No semantic differences."}));
+              juce::StringArray(
+                  {"DIFF: jp_1_no_jump_position.wav  vs  jp_1_no_jump_position.wav", "", "No semantic differences."}));
 
     // Without metadata the message names the file; the stored comparison stays for a language change.
     EXPECT_EQ(compare(editor, noAxml), "No ADM metadata (axml) found in rect_24bit.wav");
