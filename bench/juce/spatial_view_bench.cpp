@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/benchmark_programme.h"
 #include "views/programme/spatial_view.h"
 
 namespace quillon
@@ -36,68 +37,13 @@ constexpr double seconds = 60.0;
 constexpr double rate = 20.0;
 constexpr double paintTime = 30.0;
 
-SpatialAnalysis busyProgramme()
-{
-    SpatialAnalysis a;
-    const struct
-    {
-        const char* label;
-        float x, y, z;
-    } bed[] = {{"L", -0.5f, 1.0f, 0.0f},    {"R", 0.5f, 1.0f, 0.0f},    {"C", 0.0f, 1.0f, 0.0f},
-               {"Lss", -1.0f, 0.0f, 0.0f},  {"Rss", 1.0f, 0.0f, 0.0f},  {"Lrs", -1.0f, -1.0f, 0.0f},
-               {"Rrs", 1.0f, -1.0f, 0.0f},  {"Ltf", -1.0f, 1.0f, 1.0f}, {"Rtf", 1.0f, 1.0f, 1.0f},
-               {"Ltb", -1.0f, -1.0f, 1.0f}, {"Rtb", 1.0f, -1.0f, 1.0f}};
-    for (const auto& s : bed)
-    {
-        SpeakerPosition sp;
-        sp.label = s.label;
-        sp.x = s.x;
-        sp.y = s.y;
-        sp.z = s.z;
-        a.speakers.push_back(sp);
-    }
-    a.lfeCount = 1;
-
-    const int keyframes = int(seconds * rate) + 1;
-    for (int o = 0; o < objectCount; ++o)
-    {
-        ObjectTrack track;
-        track.id = "AO_" + std::to_string(1001 + o);
-        track.name = "Object " + std::to_string(o + 1) + " with a long descriptive name";
-        track.keyframes.reserve(std::size_t(keyframes));
-        const double speed = 0.05 + 0.01 * (o % 17);
-        const float radius = 0.3f + 0.6f * float(o % 7) / 6.0f;
-        for (int k = 0; k < keyframes; ++k)
-        {
-            ObjectKeyframe key;
-            key.time = k / rate;
-            const double angle = speed * key.time * 6.283185307179586 + o;
-            key.x = radius * float(std::sin(angle));
-            key.y = radius * float(std::cos(angle));
-            key.z = float(o % 3) * 0.5f - 0.25f;
-            key.interpolationLength = 1.0 / rate;
-            if (o % 2 == 0)
-                key.extentX = key.extentY = key.extentZ = key.width = key.height = key.depth = 0.05f + 0.01f * (o % 5);
-            // A two-keyframe spike every 7 s in every fifth object.
-            if (o % 5 == 0 && k % 140 >= 70 && k % 140 < 72)
-            {
-                key.glitch = true;
-                key.x = -key.x;
-            }
-            track.keyframes.push_back(key);
-        }
-        a.objects.push_back(std::move(track));
-    }
-    return a;
-}
-
 struct Page
 {
     Page()
     {
         view.hideTimeControls();
         view.setSize(1600, 1000);
-        view.setSpatialAnalysis(busyProgramme());
+        view.setSpatialAnalysis(testing::busySpatialProgramme(objectCount, seconds, rate));
         view.setProgrammeDuration(seconds);
         view.setTime(paintTime);
         SpatialViewInspection::focus(view, 3);

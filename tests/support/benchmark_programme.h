@@ -43,4 +43,10 @@ std::vector<TrackRow> bedAndObjectTracks(int objectCount);
 /** Objects AO_1001, AO_1002, ... circling the listener at different speeds and heights (0, 0.5, 1 in turn), a
     keyframe every 100 ms over the given seconds. */
 std::shared_ptr<const SpatialAnalysis> circlingObjects(int objectCount, double seconds);
+
+/** A busy page for the views: the eleven speakers of a 7.1.4 bed (labels L, R, C, Lss, Rss, Lrs, Rrs, Ltf, Rtf,
+    Ltb, Rtb) and one LFE, and objects circling at their own speeds, radii and heights with `rate` keyframes a
+    second over the given seconds; every second object has a size, every fifth a two-keyframe spike every 7 s
+    (at 20 keyframes a second). */
+SpatialAnalysis busySpatialProgramme(int objectCount, double seconds, double rate);
 } // namespace quillon::testing

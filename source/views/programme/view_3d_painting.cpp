@@ -53,6 +53,19 @@ bool intersectsAny(const std::vector<View3D::SceneCaption>& placed, juce::Rectan
                        [&](const View3D::SceneCaption& c) { return boxesIntersect(c.box, box); });
 }
 
+/** A dashed straight line as one fill of all its dashes (flat ends), which the dashes never overlap: the same
+    picture as a fill per dash at a fraction of the cost. */
+void fillDashedLine(juce::Graphics& g, juce::Line<float> line, const float* dashes, int dashCount, float thickness)
+{
+    juce::Path path;
+    path.startNewSubPath(line.getStart());
+    path.lineTo(line.getEnd());
+    juce::Path dashed;
+    juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createDashedStroke(dashed, path, dashes, dashCount);
+    g.fillPath(dashed);
+}
+
 juce::Colour itemColour(const View3D::SceneItem& item)
 {
     return item.kind == View3D::SceneItem::object ? objectColourForIndex(item.index) : ThemeColours::orange;
@@ -536,7 +549,7 @@ void View3D::paintRoom(juce::Graphics& g) const
     for (int k = 0; k < 4; ++k)
     {
         const RoomPoint a = ear[k], b = ear[(k + 1) % 4];
-        g.drawDashedLine({P(a.x, a.y, a.z), P(b.x, b.y, b.z)}, earDashes, 2, 0.8f);
+        fillDashedLine(g, {P(a.x, a.y, a.z), P(b.x, b.y, b.z)}, earDashes, 2, 0.8f);
     }
 
     const auto edge = [&](RoomPoint a, RoomPoint b)
@@ -588,7 +601,7 @@ void View3D::paintItems(juce::Graphics& g, const std::vector<SceneItem>& items) 
         g.setColour(withAlphaFactor(juce::Colour(0xFF000000), 0.35f));
         g.fillEllipse(juce::Rectangle<float>(12.0f, 5.0f).withCentre(f));
         g.setColour(withAlphaFactor(itemColour(item), 0.35f));
-        g.drawDashedLine({q, f}, shadowDashes, 2, 1.0f);
+        fillDashedLine(g, {q, f}, shadowDashes, 2, 1.0f);
     }
 
     for (std::size_t a = 0; a < items.size(); ++a)

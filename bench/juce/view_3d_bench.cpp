@@ -1,0 +1,107 @@
+// The 3-D page's paint on a busy programme: 118 moving objects with trails (20 keyframes a second, half of them
+// with a size, some position spikes) over a 7.1.4 bed whose speakers and LFE carry levels, at 1600 x 1000, under
+// three cameras. Reports the median and the 95th percentile of one paint.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "engine/audio_analysis.h"
+#include "support/benchmark_programme.h"
+#include "views/programme/view_3d.h"
+
+using namespace quillon;
+
+namespace
+{
+constexpr int objectCount = 118;
+constexpr double seconds = 60.0;
+constexpr double rate = 20.0;
+constexpr double paintTime = 30.05;
+
+/** Levels of every bed speaker and of the LFE, swinging over 40 dB, one step every 0.1 s. */
+AudioAnalysis bedLevels(const SpatialAnalysis& spatial)
+{
+    AudioAnalysis audio;
+    audio.ok = true;
+    audio.seriesHopSeconds = 0.1;
+    const int steps = int(seconds / audio.seriesHopSeconds);
+    const auto addTrack = [&](TrackKind kind, const std::string& name)
+    {
+        TrackRow row;
+        row.index = int(audio.tracks.size());
+        row.kind = kind;
+        row.name = name;
+        audio.tracks.push_back(row);
+        std::vector<float> levels(std::size_t(steps), 0.0f);
+        for (int i = 0; i < steps; ++i)
+            levels[std::size_t(i)] = -30.0f + 20.0f * float(std::sin(0.3 * i + row.index));
+        audio.levelSeries.push_back(std::move(levels));
+    };
+    for (const SpeakerPosition& sp : spatial.speakers)
+        addTrack(TrackKind::speaker, sp.label);
+    addTrack(TrackKind::lfe, "LFE");
+    return audio;
+}
+
+struct Page
+{
+    Page()
+    {
+        view.hideTimeControls();
+        view.setSize(1600, 1000);
+        const SpatialAnalysis spatial = testing::busySpatialProgramme(objectCount, seconds, rate);
+        view.setChannelLevels(bedLevels(spatial));
+        view.setSpatialAnalysis(spatial);
+        view.setProgrammeDuration(seconds);
+        view.setTime(paintTime);
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    View3D view;
+};
+
+Page& page()
+{
+    static Page* p = new Page();
+    return *p;
+}
+
+void BM_View3DPaint(benchmark::State& state)
+{
+    Page& p = page();
+    const struct
+    {
+        float yaw, pitch;
+    } cameras[] = {{0, 24}, {90, 60}, {-135, 5}};
+    const auto& camera = cameras[state.range(0)];
+    // The camera through the view's own sliders, as a drag sets it.
+    for (juce::Component* child : p.view.getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*>(child); slider != nullptr && slider->getMaximum() == 180.0)
+            slider->setValue(camera.yaw, juce::sendNotificationSync);
+        else if (slider != nullptr && slider->getMaximum() == 85.0)
+            slider->setValue(camera.pitch, juce::sendNotificationSync);
+    if (p.view.getYaw() != camera.yaw || p.view.getPitch() != camera.pitch)
+        state.SkipWithError("camera not set");
+
+    juce::Image image(juce::Image::ARGB, 1600, 1000, true, juce::SoftwareImageType());
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        const auto start = std::chrono::steady_clock::now();
+        p.view.paint(g);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty())
+        return;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, std::size_t(std::ceil(0.95 * double(ms.size()))) - 1)];
+}
+BENCHMARK(BM_View3DPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+} // namespace
