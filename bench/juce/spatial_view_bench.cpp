@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/benchmark_programme.h"
+#include "support/paint_times.h"
 #include "views/programme/spatial_view.h"
 
 namespace quillon
@@ -70,15 +71,6 @@ Page& page()
     return *p;
 }
 
-void report(benchmark::State& state, std::vector<double>& ms)
-{
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty())
-        return;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, std::size_t(std::ceil(0.95 * double(ms.size()))) - 1)];
-}
-
 void BM_SpatialPaint(benchmark::State& state)
 {
     Page& p = page();
@@ -93,7 +85,7 @@ void BM_SpatialPaint(benchmark::State& state)
         p.view.paint(g);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, ms);
+    testing::reportPaintTimes(state, ms);
     state.counters["collisions"] = double(SpatialView::collisionPairs(p.view.activeObjectsAt(), 0.1f).size());
 }
 BENCHMARK(BM_SpatialPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -113,7 +105,7 @@ void BM_SpatialPaintSideViewRegion(benchmark::State& state)
         p.view.paint(g);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, ms);
+    testing::reportPaintTimes(state, ms);
 }
 BENCHMARK(BM_SpatialPaintSideViewRegion)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -129,7 +121,7 @@ void BM_SpatialDensityMap(benchmark::State& state)
         benchmark::DoNotOptimize(image);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    report(state, ms);
+    testing::reportPaintTimes(state, ms);
 }
 BENCHMARK(BM_SpatialDensityMap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 } // namespace

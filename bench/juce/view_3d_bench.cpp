@@ -13,6 +13,7 @@
 
 #include "engine/audio_analysis.h"
 #include "support/benchmark_programme.h"
+#include "support/paint_times.h"
 #include "views/programme/view_3d.h"
 
 using namespace quillon;
@@ -97,11 +98,7 @@ void BM_View3DPaint(benchmark::State& state)
         p.view.paint(g);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty())
-        return;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, std::size_t(std::ceil(0.95 * double(ms.size()))) - 1)];
+    testing::reportPaintTimes(state, ms);
 }
 BENCHMARK(BM_View3DPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 } // namespace

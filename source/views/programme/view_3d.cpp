@@ -34,6 +34,28 @@ bool finitePoint(juce::Point<float> p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+/** The index of the marker nearest the point, strictly within the reach (the first on equal distances); -1 for
+    none. `place(i, q)` puts marker i at q, or says it has none. */
+template <typename Place>
+int nearestWithin(juce::Point<float> point, float reach, std::size_t count, const Place& place)
+{
+    int best = -1;
+    float bestDistance = reach;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        juce::Point<float> q;
+        if (!place(i, q) || !finitePoint(q))
+            continue;
+        const float distance = point.getDistanceFrom(q);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
 /** Merges a track's series into an entry by the maximum per step, extending the entry with "no value". */
 void mergeByMaximum(std::vector<float>& entry, const std::vector<float>& track, float& largest)
 {
@@ -248,45 +270,27 @@ bool View3D::displayedState(const ObjectTrack& track, ObjectKeyframe& state, boo
 
 int View3D::objectAt(juce::Point<float> point) const
 {
-    int best = -1;
-    float bestDistance = objectReach;
-    for (std::size_t i = 0; i < analysis.objects.size(); ++i)
-    {
-        ObjectKeyframe state;
-        bool active = false;
-        if (!displayedState(analysis.objects[i], state, active))
-            continue;
-        const juce::Point<float> q = project(state.x, state.y, state.z);
-        if (!finitePoint(q))
-            continue;
-        const float distance = point.getDistanceFrom(q);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = int(i);
-        }
-    }
-    return best;
+    return nearestWithin(point, objectReach, analysis.objects.size(),
+                         [this](std::size_t i, juce::Point<float>& q)
+                         {
+                             ObjectKeyframe state;
+                             bool active = false;
+                             if (!displayedState(analysis.objects[i], state, active))
+                                 return false;
+                             q = project(state.x, state.y, state.z);
+                             return true;
+                         });
 }
 
 int View3D::speakerAt(juce::Point<float> point) const
 {
-    int best = -1;
-    float bestDistance = speakerReach;
-    for (std::size_t i = 0; i < analysis.speakers.size(); ++i)
-    {
-        const SpeakerPosition& sp = analysis.speakers[i];
-        const juce::Point<float> q = project(sp.x, sp.y, sp.z);
-        if (!finitePoint(q))
-            continue;
-        const float distance = point.getDistanceFrom(q);
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            best = int(i);
-        }
-    }
-    return best;
+    return nearestWithin(point, speakerReach, analysis.speakers.size(),
+                         [this](std::size_t i, juce::Point<float>& q)
+                         {
+                             const SpeakerPosition& sp = analysis.speakers[i];
+                             q = project(sp.x, sp.y, sp.z);
+                             return true;
+                         });
 }
 
 bool View3D::lfeUnitAt(juce::Point<float> point) const

@@ -67,15 +67,6 @@ ObjectTrack trackAt(const std::string& name, std::vector<std::pair<double, juce:
     return track;
 }
 
-juce::MouseEvent mouseAt(SpatialView& view, juce::Point<float> p)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &view, &view, juce::Time::getCurrentTime(), p,
-                            juce::Time::getCurrentTime(), 1, false);
-}
-
 class SpatialPage : public PageTest
 {
   protected:
@@ -101,8 +92,8 @@ class SpatialPage : public PageTest
             view->setProgrammeDuration(duration);
     }
 
-    void move(juce::Point<float> p) { view->mouseMove(mouseAt(*view, p)); }
-    void press(juce::Point<float> p) { view->mouseDown(mouseAt(*view, p)); }
+    void move(juce::Point<float> p) { view->mouseMove(mouseEventAt(*view, p)); }
+    void press(juce::Point<float> p) { view->mouseDown(mouseEventAt(*view, p)); }
     void settle() { pumpMessagesFor(std::chrono::milliseconds(20)); }
 
     const SpatialView::ObjectState& stateOf(const std::vector<SpatialView::ObjectState>& states, int index)
@@ -282,7 +273,7 @@ TEST_F(SpatialPage, HoverFollowsMarkersAndAnObjectBeatsASpeaker)
 
     move(frontPoint);
     EXPECT_EQ(Inspect::hoverObject(*view), 0);
-    view->mouseExit(mouseAt(*view, {0, 0}));
+    view->mouseExit(mouseEventAt(*view, {0, 0}));
     EXPECT_EQ(Inspect::hoverObject(*view), -1);
     EXPECT_EQ(Inspect::hoverSpeaker(*view), -1);
 }

@@ -45,15 +45,6 @@ namespace
 {
 constexpr const char* page = "3d";
 
-juce::MouseEvent mouseAt(View3D& view, juce::Point<float> p)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &view, &view, juce::Time::getCurrentTime(), p,
-                            juce::Time::getCurrentTime(), 2, false);
-}
-
 ObjectTrack track(const std::string& name, std::vector<std::pair<double, std::array<float, 3>>> keys)
 {
     ObjectTrack t;
@@ -134,7 +125,7 @@ class Page3D : public PageTest
         }
     }
 
-    void move(juce::Point<float> p) { view->mouseMove(mouseAt(*view, p)); }
+    void move(juce::Point<float> p) { view->mouseMove(mouseEventAt(*view, p)); }
 
     /** Sets the camera through the sliders' own notification, as a drag does. */
     void camera(float yaw, float pitch)
@@ -267,13 +258,13 @@ TEST_F(Page3D, SizesAndGlitchRunUnderEveryCamera)
     view->setTime(0.54);
     for (const auto& c : cameras)
     {
-        view->mouseDoubleClick(mouseAt(*view, centre()));
+        view->mouseDoubleClick(mouseEventAt(*view, centre(), 2));
         camera(c.yaw, c.pitch);
         for (int i = 0; i < (c.zoomWheel > 0 ? 4 : 1) && c.zoomWheel != 0; ++i)
         {
             juce::MouseWheelDetails wheel{};
             wheel.deltaY = c.zoomWheel;
-            view->mouseWheelMove(mouseAt(*view, centre()), wheel);
+            view->mouseWheelMove(mouseEventAt(*view, centre()), wheel);
         }
         snapshot(*view, page, c.state);
     }
@@ -324,17 +315,17 @@ TEST_F(Page3D, CameraThroughTheViewsOwnHandlers)
     // The wheel: -1 halves past the lower bound, upward steps stop at 3; a double click resets everything.
     juce::MouseWheelDetails wheel{};
     wheel.deltaY = -1.0f;
-    view->mouseWheelMove(mouseAt(*view, c), wheel);
+    view->mouseWheelMove(mouseEventAt(*view, c), wheel);
     EXPECT_EQ(view->getZoom(), 0.5f);
     wheel.deltaY = 0.5f;
     for (int i = 0; i < 10; ++i)
-        view->mouseWheelMove(mouseAt(*view, c), wheel);
+        view->mouseWheelMove(mouseEventAt(*view, c), wheel);
     EXPECT_EQ(view->getZoom(), 3.0f);
     wheel.deltaY = std::numeric_limits<float>::quiet_NaN();
-    view->mouseWheelMove(mouseAt(*view, c), wheel);
+    view->mouseWheelMove(mouseEventAt(*view, c), wheel);
     EXPECT_EQ(view->getZoom(), 3.0f);
     camera(-120, 60);
-    view->mouseDoubleClick(mouseAt(*view, c));
+    view->mouseDoubleClick(mouseEventAt(*view, c, 2));
     EXPECT_EQ(view->getZoom(), 1.0f);
     EXPECT_TRUE(pumpMessagesUntil([&] { return view->getYaw() == 0.0f && view->getPitch() == 24.0f; }));
 
@@ -422,7 +413,7 @@ TEST_F(Page3D, HitRadiiAndHoverPrecedence)
     move(lfe);
     EXPECT_EQ(Inspect::hoverObject(*view), -1);
     EXPECT_TRUE(Inspect::hoverLfe(*view));
-    view->mouseExit(mouseAt(*view, {0, 0}));
+    view->mouseExit(mouseEventAt(*view, {0, 0}));
     EXPECT_FALSE(Inspect::hoverLfe(*view));
 
     // A speaker over the unit wins; without low-frequency channels the unit is never hit.
@@ -494,7 +485,7 @@ TEST_F(Page3D, HoverBoxesAndCaptions)
 
     // A speaker without level data shows its position alone.
     move(view->project(-1.0f, 1.0f, 1.0f) + juce::Point<float>(0, 13.0f)); // off the object, on the caption
-    view->mouseExit(mouseAt(*view, {0, 0}));
+    view->mouseExit(mouseEventAt(*view, {0, 0}));
     SpatialAnalysis speakersOnly;
     speakersOnly.speakers.push_back(speaker("Ltf", -1.0f, 1.0f, 1.0f));
     view->setSpatialAnalysis(speakersOnly);

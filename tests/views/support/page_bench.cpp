@@ -133,6 +133,16 @@ bool pressKey(juce::Component& component, const juce::KeyPress& key)
     return component.keyPressed(key);
 }
 
+juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position, int clicks)
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks,
+                            false);
+}
+
 juce::Image snapshot(juce::Component& component, const std::string& page, const std::string& state)
 {
     pumpMessagesFor(std::chrono::milliseconds(5));

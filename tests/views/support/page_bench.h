@@ -103,6 +103,10 @@ class PointerDriver
     bool dragged = false;
 };
 
+/** A mouse event at a point of the component, pressed there at the same moment, with that many clicks: for calling
+    a component's own mouse handlers directly (hover, wheel, double click). */
+juce::MouseEvent mouseEventAt(juce::Component& component, juce::Point<float> position, int clicks = 1);
+
 /** Sends a key to the component's own key handler; true when it used the key. */
 bool pressKey(juce::Component& component, const juce::KeyPress& key);
 
