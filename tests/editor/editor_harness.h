@@ -65,6 +65,10 @@ struct EditorInspection
     static void chooseReportFile(Editor& e) { e.chooseReportFile(); }
     static const MixAnalysisReport& baseMixReport(Editor& e) { return e.baseMixReport; }
     static MixAnalysisReport buildFullMixReport(Editor& e) { return e.buildFullMixReport(); }
+    static void startMixReportJob(Editor& e) { e.startMixReportJob(); }
+    static void updateMixAnalysisView(Editor& e) { e.updateMixAnalysisView(); }
+    static BinauralCalibration& binauralCalibration(Editor& e) { return e.binauralCalibration; }
+    static std::shared_ptr<const MixRender>& mixRender(Editor& e) { return e.mixRender; }
     static void mixReportResultHandler(Editor& e, std::shared_ptr<const MixAnalysisReport> report,
                                        std::shared_ptr<const AudioAnalysis> analysis)
     {
