@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -14,6 +15,7 @@
 #include "support/failing_writes.h"
 #include "support/fixtures.h"
 #include "support/installed_program.h"
+#include "support/report_inputs.h"
 #include "support/temporary_folder.h"
 #include "support/text_search.h"
 
@@ -190,6 +192,41 @@ TEST_F(ReportExportTest, FrenchReportDateAndSuggestedName)
     const std::string plain = testing::readWholeFile(folder.path() / "test_bwf-rapport.txt");
     EXPECT_TRUE(std::regex_search(plain, std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d)"))) << plain.substr(0, 400);
     EXPECT_TRUE(testing::contains(plain, "ATTENTION"));
+}
+
+TEST_F(ReportExportTest, BeforeTheRenderFullMixRowsArePendingAfterItTheyHoldValues)
+{
+    QUILLON_REQUIRE_FIXTURE(earFile);
+    const auto inputs = testing::reportInputsOfFile(earFile.string(), "test_bwf.wav", 0);
+    ASSERT_TRUE(inputs->calibration.ok) << inputs->calibration.error;
+    EditorWindow window(true, 1000, 700);
+    auto& editor = window.editor();
+    open(editor, earFile);
+    // The analysis stage's result and then the render's, as the window keeps them.
+    Inspect::audioAnalysis(editor) = std::make_shared<const AudioAnalysis>(inputs->analysis);
+    Inspect::startMixReportJob(editor);
+    ASSERT_TRUE(testing::runUntilJobsAreDone());
+    ASSERT_TRUE(Inspect::baseMixReport(editor).valid);
+    const testing::TemporaryFolder folder;
+
+    Inspect::writeReport(editor, fileOf(folder.path() / "before.txt"));
+    const std::string before = testing::readWholeFile(folder.path() / "before.txt");
+    EXPECT_TRUE(testing::contains(before, "pending (7.1.4 render in progress)"));
+    EXPECT_TRUE(testing::contains(before, "Mix analysis") || testing::contains(before, "MIX ANALYSIS"));
+
+    Inspect::binauralCalibration(editor) = inputs->calibration;
+    Inspect::mixRender(editor) = std::make_shared<const MixRender>(inputs->calibration.mixRender);
+    Inspect::writeReport(editor, fileOf(folder.path() / "after.txt"));
+    const std::string after = testing::readWholeFile(folder.path() / "after.txt");
+    EXPECT_FALSE(testing::contains(after, "pending (7.1.4 render in progress)"));
+    // The file is too short for an integrated loudness: the full mix's true peak is the value that shows.
+    char truePeak[64];
+    std::snprintf(truePeak, sizeof truePeak, "True peak (full mix): %.1f dBTP",
+                  inputs->calibration.mixRender.loudness.truePeak);
+    EXPECT_FALSE(testing::contains(before, truePeak));
+    EXPECT_TRUE(testing::contains(after, truePeak)) << truePeak;
+    EXPECT_TRUE(testing::contains(after, "Headphone render matched to the 7.1.4 render"));
+    EXPECT_FALSE(testing::contains(before, "Headphone render matched to the 7.1.4 render"));
 }
 
 TEST_F(ReportExportTest, FailedWriteLeavesTheOldFileWhole)
