@@ -89,6 +89,11 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
         const juce::Point<float> b = project(keys[segment.to]);
         if (!finitePoint(a) || !finitePoint(b))
             continue;
+        // The software renderer builds every fill over the whole clip's height; clipped to the segment's own
+        // box (which holds all of both strokes) a fill costs what the segment covers, for the same pixels.
+        const juce::Graphics::ScopedSaveState saved(g);
+        if (!g.reduceClipRegion(juce::Rectangle<float>(a, b).expanded(4.0f).getSmallestIntegerContainer()))
+            continue;
         g.setColour(withAlphaFactor(colour, 0.25f * segment.alpha));
         g.drawLine({a, b}, 5.0f);
         g.setColour(withAlphaFactor(colour, segment.alpha));
