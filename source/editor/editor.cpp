@@ -721,6 +721,9 @@ void QuillonAudioProcessorEditor::outputChanged()
     updateSoloMuteButton(true);
     updateTransport();
     updateMixAnalysisTexts();
+    // The loaded stereo version is measured again against the new output; offset, side and trim stay.
+    if (processorRef.stereoState.track != nullptr)
+        startStereoComparison({}, true);
 }
 
 void QuillonAudioProcessorEditor::crossfeedChanged(bool on, float strength)
@@ -784,15 +787,6 @@ bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
 }
 void QuillonAudioProcessorEditor::showMainMenu() {}
 void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
-void QuillonAudioProcessorEditor::chooseStereoFile() {}
-void QuillonAudioProcessorEditor::clearStereoComparison() {}
-void QuillonAudioProcessorEditor::setListenToStereo(bool) {}
-void QuillonAudioProcessorEditor::setLevelMatched(bool) {}
-void QuillonAudioProcessorEditor::nudgeStereoOffset(double) {}
-void QuillonAudioProcessorEditor::setStereoOffsetAuto() {}
-void QuillonAudioProcessorEditor::nudgeImmersiveTrim(float) {}
-void QuillonAudioProcessorEditor::setImmersiveTrimDefault() {}
-void QuillonAudioProcessorEditor::setImmersiveTrimEqualLoudness() {}
 void QuillonAudioProcessorEditor::togglePlayPause() {}
 void QuillonAudioProcessorEditor::stopPlayback() {}
 void QuillonAudioProcessorEditor::checkForUpdates() {}
@@ -803,7 +797,6 @@ void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String&, std::s
 {
 }
 void QuillonAudioProcessorEditor::refreshDeliveryChecks() {}
-void QuillonAudioProcessorEditor::updateMixAnalysisTexts() {}
 void QuillonAudioProcessorEditor::showMp4Info() {}
 void QuillonAudioProcessorEditor::loadMp4Container(const juce::File&) {}
 } // namespace quillon

@@ -12,6 +12,9 @@
 #include "engine/audio_analysis.h"
 #include "editor/background_jobs.h"
 #include "engine/binaural_calibration.h"
+#include "engine/hrtf_set.h"
+#include "engine/speaker_layouts.h"
+#include "engine/stereo_comparison.h"
 #include "model/adm_data.h"
 #include "model/adm_diff.h"
 #include "model/adm_tree.h"
@@ -198,8 +201,62 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** Builds the report of the current results in the format of the file's extension and writes it whole
         through a temporary file. */
     void writeReportFile(const juce::File& target);
+
+    // The stereo version of the same title: comparison job, A/B listening and level match.
+
+    /** Everything a comparison job needs, captured on the message thread when it starts. */
+    struct StereoComparisonJobInput
+    {
+        juce::Component::SafePointer<QuillonAudioProcessorEditor> editor;
+        std::shared_ptr<std::atomic<bool>> cancelFlag;
+        juce::File stereoFile; ///< empty when the loaded track is compared again
+        bool reuse = false;
+        std::shared_ptr<const StereoTrack> loadedTrack;
+        std::shared_ptr<const AudioAnalysis> analysis;
+        std::shared_ptr<const SpatialAnalysis> spatial;
+        std::string immersivePath; ///< UTF-8
+        OutputChoice output;
+        float binauralGainDb = -1.5f;
+        std::shared_ptr<const HrtfSet> hrtfSet; ///< null in the plug-in
+    };
+
+    /** The job's progress: posts a text only when the whole percent changes and stops the job once cancelled. */
+    struct StereoProgressReporter
+    {
+        const std::shared_ptr<std::atomic<bool>>& cancelFlag;
+        int lastPosted = -1;
+        std::string outputLabel;
+        juce::Component::SafePointer<QuillonAudioProcessorEditor> editor;
+        /** False (nothing posted) once the job is cancelled. */
+        bool report(double fraction, bool loading);
+    };
+
     void chooseStereoFile();
+    /** Compares a stereo file (or, with `reuse`, the track already loaded) with the analysed programme. */
+    void startStereoComparison(const juce::File& file, bool reuse);
+    static void stereoComparisonJob(const StereoComparisonJobInput& input);
+    static void stereoComparisonProgressHandler(QuillonAudioProcessorEditor& editor,
+                                                const std::shared_ptr<std::atomic<bool>>& cancelFlag,
+                                                const juce::String& text);
+    static void stereoComparisonFailureHandler(QuillonAudioProcessorEditor& editor,
+                                               const std::shared_ptr<std::atomic<bool>>& cancelFlag,
+                                               const std::string& error);
+    static void stereoComparisonResultHandler(QuillonAudioProcessorEditor& editor,
+                                              const std::shared_ptr<std::atomic<bool>>& cancelFlag,
+                                              std::shared_ptr<const StereoTrack> track,
+                                              std::shared_ptr<const StereoComparison> comparison, bool reuse);
+    void handleStereoComparison(std::shared_ptr<const StereoTrack> track, const StereoComparison& comparison,
+                                bool newTrack);
+    void handleStereoFailure(const std::string& error);
     void clearStereoComparison();
+    /** The monitoring output the comparison measures (see `monitoringOutputChoice`). */
+    OutputChoice currentOutputChoice() const;
+    /** 0 speakers, 1 head model, 2 built-in set, 3 SOFA set (see `monitoringModeOf`). */
+    int monitoringMode();
+    /** Recomputes the stored comparison's level match for the current mode and trim, then pushes it out. */
+    void applyLevelMatch();
+    /** The A/B offset, trims and switch into the playback engine (standalone program only). */
+    void applyAbGains();
     void setListenToStereo(bool listen);
     void setLevelMatched(bool matched);
     void nudgeStereoOffset(double milliseconds);

@@ -30,7 +30,7 @@ std::string trackUid(int track)
     return hexId("ATU_%08x", track);
 }
 
-std::string admOf(const std::vector<GeneratedObject>& objects)
+std::string admOf(const std::vector<GeneratedObject>& objects, double seconds)
 {
     static const char* labels[bedChannels][2] = {
         {"M+030", "30"},  {"M-030", "-30"},  {"M+000", "0"},  {"LFE1", "0"},    {"M+090", "90"},  {"M-090", "-90"},
@@ -63,14 +63,33 @@ std::string admOf(const std::vector<GeneratedObject>& objects)
         const GeneratedObject& object = objects[k];
         const std::string digits = hexId("0003%04x", 0x1001 + int(k));
         const std::string uid = trackUid(bedChannels + 1 + int(k));
-        char position[160];
-        std::snprintf(position, sizeof position,
-                      "<position coordinate=\"X\">%g</position><position coordinate=\"Y\">%g</position>"
-                      "<position coordinate=\"Z\">%g</position>",
-                      double(object.x), double(object.y), double(object.z));
+        const auto block = [&](int index, float x, float y, float z, const std::string& timing) {
+            char position[160];
+            std::snprintf(position, sizeof position,
+                          "<position coordinate=\"X\">%g</position><position coordinate=\"Y\">%g</position>"
+                          "<position coordinate=\"Z\">%g</position>",
+                          double(x), double(y), double(z));
+            return "<audioBlockFormat audioBlockFormatID=\"AB_" + digits + hexId("_%08x", index) + "\"" + timing +
+                   "><cartesian>1</cartesian>" + position + "</audioBlockFormat>";
+        };
+        std::string blocks;
+        if (object.moving)
+        {
+            const auto clock = [](double t) {
+                char text[32];
+                std::snprintf(text, sizeof text, "00:%02d:%08.5f", int(t / 60.0), t - 60.0 * int(t / 60.0));
+                return std::string(text);
+            };
+            const std::string half = clock(seconds / 2.0);
+            blocks = block(1, object.x, object.y, object.z, " rtime=\"" + clock(0.0) + "\" duration=\"" + half + "\"") +
+                     block(2, object.toX, object.toY, object.toZ, " rtime=\"" + half + "\" duration=\"" + half + "\"");
+        }
+        else
+        {
+            blocks = block(1, object.x, object.y, object.z, "");
+        }
         xml += "<audioChannelFormat audioChannelFormatID=\"AC_" + digits + "\" audioChannelFormatName=\"" +
-               object.name + "\" typeDefinition=\"Objects\"><audioBlockFormat audioBlockFormatID=\"AB_" + digits +
-               "_00000001\"><cartesian>1</cartesian>" + position + "</audioBlockFormat></audioChannelFormat>" +
+               object.name + "\" typeDefinition=\"Objects\">" + blocks + "</audioChannelFormat>" +
                "<audioTrackUID UID=\"" + uid + "\"/>";
         xml += "<audioPackFormat audioPackFormatID=\"AP_" + digits + "\" typeDefinition=\"Objects\">" +
                "<audioChannelFormatIDRef>AC_" + digits + "</audioChannelFormatIDRef></audioPackFormat>";
@@ -116,7 +135,7 @@ TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
     }
     return writeTemporaryWave(WaveFileBuilder(WaveForm::bw64)
                                   .chunk("fmt ", fmtPayload(formatFor(SampleCoding::float32, std::uint16_t(channels))))
-                                  .chunk("axml", admOf(objects))
+                                  .chunk("axml", admOf(objects, seconds))
                                   .chunk("chna", chnaPayload(chna))
                                   .chunk("data", encodeFrames(samples, SampleCoding::float32)));
 }

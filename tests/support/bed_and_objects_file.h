@@ -22,11 +22,17 @@ struct GeneratedObject
     float y = 1.0f;
     float z = 0.0f;
     GeneratedTone tone;
+    /** When set the object moves: a first block at (x, y, z) over the first half of the file, a second at
+        (toX, toY, toZ) over the second half. */
+    bool moving = false;
+    float toX = 0.0f;
+    float toY = 1.0f;
+    float toZ = 0.0f;
 };
 
 /** A BW64 ADM file of float samples at 48 kHz: a 7.1.4 bed "Bed" on tracks 1 to 12 (L R C LFE Lss Rss Lrs Rrs Ltf
     Rtf Ltr Rtr, BS.2051 labels) with a tone per channel (missing entries silent), then one track per object, each
-    its own audioObject (AO_1002, AO_1003, ...) with one cartesian block. */
+    its own audioObject (AO_1002, AO_1003, ...) with one cartesian block (two when it moves). */
 TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
                                      const std::vector<GeneratedObject>& objects, double seconds);
 } // namespace quillon::testing
