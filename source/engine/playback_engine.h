@@ -157,6 +157,10 @@ class PlaybackEngine
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     int getOutputIndex() const noexcept { return outputIndex; }
     bool isCrossfeedOn() const noexcept { return crossfeedOn.load(); }
+    /** The trims of A and B as last set, dB. */
+    float getTrimADb() const noexcept { return trimADb.load(); }
+    float getTrimBDb() const noexcept { return trimBDb.load(); }
+    bool hasStereoReference() const noexcept { return hasReference.load(); }
     float getCrossfeedAmount() const noexcept { return crossfeedAmount.load(); }
 
     /** Solo and mute of the tracks and speakers; the user interface writes it while the audio plays. */

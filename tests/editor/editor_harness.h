@@ -54,6 +54,11 @@ struct EditorInspection
     static std::shared_ptr<const AudioAnalysis>& audioAnalysis(Editor& e) { return e.audioAnalysis; }
     static const juce::String& loadedFileName(Editor& e) { return e.loadedFileName; }
     static void loadFile(Editor& e, const juce::File& file) { e.loadFile(file); }
+    static void startStereoComparison(Editor& e, const juce::File& file, bool reuse)
+    {
+        e.startStereoComparison(file, reuse);
+    }
+    static int monitoringMode(Editor& e) { return e.monitoringMode(); }
     static void resetViews(Editor& e) { e.resetViews(); }
     static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
     static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }

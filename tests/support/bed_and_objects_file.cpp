@@ -1,8 +1,10 @@
 #include "support/bed_and_objects_file.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 #include "support/adm_documents.h"
 #include "support/bw64_writer.h"
@@ -112,6 +114,13 @@ TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
     for (std::size_t k = 0; k < objects.size(); ++k)
         tones[std::size_t(bedChannels) + k] = objects[k].tone;
 
+    std::vector<double> steps(std::size_t(frames / 12000 + 1));
+    std::uint32_t seed = 12345u;
+    for (double& step : steps)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        step = 0.05 + 0.95 * double(seed >> 8) / double(1u << 24);
+    }
     std::vector<float> samples(std::size_t(channels) * std::size_t(frames), 0.0f);
     for (int n = 0; n < frames; ++n)
     {
@@ -120,7 +129,8 @@ TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
         {
             const GeneratedTone& tone = tones[std::size_t(c)];
             if (tone.amplitude != 0.0)
-                frame[c] = float(tone.amplitude * std::sin(2.0 * std::numbers::pi * tone.frequencyHz * n / 48000.0));
+                frame[c] = float(tone.amplitude * (tone.stepped ? steps[std::size_t(n / 12000)] : 1.0) *
+                                 std::sin(2.0 * std::numbers::pi * tone.frequencyHz * n / 48000.0));
         }
     }
 

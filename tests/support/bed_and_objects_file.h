@@ -12,6 +12,9 @@ struct GeneratedTone
 {
     double amplitude = 0.0;
     double frequencyHz = 997.0;
+    /** When set the tone is held at a level that steps every 250 ms in a fixed pseudo-random pattern (the same on
+        every track): a programme whose envelope a time alignment can follow. */
+    bool stepped = false;
 };
 
 /** An object of a generated programme: a name, a cartesian position held for the whole file and its tone. */
