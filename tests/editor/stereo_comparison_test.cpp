@@ -120,7 +120,7 @@ class StereoComparisonTest : public testing::EditorTest
   protected:
     /** Opens the programme in the window; when the window's own audio analysis has not given an analysed file
         (a window without an analysis stage), the analysis is handed in as that stage would. */
-    void openProgramme(EditorWindow& window)
+    void openProgramme(EditorWindow& window, bool openForPlayback = true)
     {
         const Programme& programme = Programme::get();
         ASSERT_TRUE(programme.analysed.analysis.ok);
@@ -130,7 +130,7 @@ class StereoComparisonTest : public testing::EditorTest
         if (analysis == nullptr || !analysis->ok)
         {
             analysis = std::make_shared<const AudioAnalysis>(programme.analysed.analysis);
-            if (window.processor().isStandalone)
+            if (window.processor().isStandalone && openForPlayback)
             {
                 std::string error;
                 ASSERT_TRUE(window.processor().loadPlaybackFile(programme.file.utf8(), analysis,
@@ -151,6 +151,31 @@ class StereoComparisonTest : public testing::EditorTest
     {
         Inspect::startStereoComparison(window.editor(), file, false);
         ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+    }
+
+    /** Starts a comparison and runs the message loop until its first progress percent shows. */
+    static void startAndWaitForProgress(EditorWindow& window, const juce::File& file)
+    {
+        Inspect::startStereoComparison(window.editor(), file, false);
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return panel(window).statusText.endsWith(" %"); }, 30s));
+        ASSERT_TRUE(panel(window).comparing);
+    }
+
+    /** The window with the programme open and the delayed FLAC compared. */
+    void openAndCompare(EditorWindow& window, bool openForPlayback = true)
+    {
+        openProgramme(window, openForPlayback);
+        compare(window, fileOf(Programme::get().delayedFlac));
+        ASSERT_TRUE(window.processor().stereoState.comparison.ok) << window.processor().stereoState.comparison.error;
+    }
+
+    static void selectOutput(EditorWindow& window, const std::string& label)
+    {
+        const std::vector<OutputChoice> choices = outputChoices();
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].label == label)
+                Inspect::outputBox(window.editor()).setSelectedId(int(i) + 1, juce::sendNotificationSync);
+        ASSERT_EQ(window.processor().engine.getOutputIndex() >= 0, true);
     }
 
     static void showMixAnalysisPage(EditorWindow& window)
@@ -273,6 +298,310 @@ TEST_F(StereoComparisonTest, DelayedFlacFoldDownIsResampledAlignedLevelMatchedAn
     EXPECT_FALSE(engine.listenToReference.load());
     EXPECT_EQ(ab.getButtonText(), "A: IMMERSIVE");
     EXPECT_EQ(ab.findColour(juce::TextButton::textColourOffId), ThemeColours::accent);
+}
+
+// What a cancelled job leaves: nothing. The old job's progress would break the rise of the new job's percents,
+// its result would name the other file, and after a removal or a closed editor the processor would hold a track.
+TEST_F(StereoComparisonTest, NothingOfACancelledJobReachesThePanelTheProcessorOrThePlayer)
+{
+    enum class Cancel { newStart, remove, closeEditor };
+    for (const Cancel cancel : {Cancel::newStart, Cancel::remove, Cancel::closeEditor})
+    {
+        SCOPED_TRACE(int(cancel));
+        EditorWindow window(true, 1100, 700);
+        openProgramme(window);
+        startAndWaitForProgress(window, fileOf(Programme::get().delayedFlac));
+        const StereoComparisonState& state = window.processor().stereoState;
+        PlaybackEngine& engine = window.processor().engine;
+
+        if (cancel == Cancel::newStart)
+        {
+            const juce::File second = fileOf(Programme::get().alignedWave);
+            Inspect::startStereoComparison(window.editor(), second, false);
+            juce::StringArray seen;
+            ASSERT_TRUE(testing::runMessageLoopUntil(
+                [&] {
+                    const juce::String text = panel(window).statusText;
+                    if (seen.isEmpty() || seen[seen.size() - 1] != text)
+                        seen.add(text);
+                    return !panel(window).comparing;
+                },
+                60s));
+            ASSERT_TRUE(testing::runUntilJobsAreDone(30s));
+            EXPECT_EQ(seen[0], "Preparing...");
+            int lastPercent = -1;
+            for (const juce::String& text : seen)
+                if (text.endsWith(" %"))
+                {
+                    EXPECT_GE(percentOf(text), lastPercent) << text;
+                    lastPercent = percentOf(text);
+                }
+            ASSERT_TRUE(state.comparison.ok);
+            EXPECT_EQ(juce::String(state.comparison.stereoName), second.getFileName());
+            EXPECT_EQ(state.comparison.stereoFileRate, 48000.0);
+            EXPECT_NEAR(state.offsetSeconds, 0.0, 0.003);
+            EXPECT_FALSE(panel(window).statusText.contains("resampled")) << panel(window).statusText;
+            continue;
+        }
+
+        if (cancel == Cancel::remove)
+        {
+            Inspect::mixAnalysisView(window.editor()).onRemoveStereo();
+            EXPECT_FALSE(panel(window).comparing);
+            EXPECT_TRUE(panel(window).statusText.isEmpty());
+        }
+        else
+        {
+            window.closeEditor();
+        }
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+        EXPECT_EQ(state.track, nullptr);
+        EXPECT_FALSE(state.comparison.ok);
+        EXPECT_FALSE(engine.hasStereoReference());
+        if (cancel == Cancel::closeEditor)
+            window.reopenEditor();
+        testing::runMessageLoopFor(20ms);
+        EXPECT_FALSE(panel(window).stereoLoaded);
+        EXPECT_FALSE(panel(window).comparing);
+        EXPECT_TRUE(panel(window).statusText.isEmpty()) << panel(window).statusText;
+        EXPECT_FALSE(Inspect::abButton(window.editor()).isVisible());
+    }
+}
+
+TEST_F(StereoComparisonTest, AFailureAfterASuccessKeepsTheEarlierComparisonInTheProcessorAndInAB)
+{
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    showMixAnalysisPage(window);
+
+    // A failure as the first comparison: the panel says why, nothing is loaded.
+    compare(window, fileOf(Programme::get().notAudio));
+    EXPECT_TRUE(panel(window).statusText.startsWith("Comparison unavailable: ")) << panel(window).statusText;
+    EXPECT_FALSE(panel(window).stereoLoaded);
+    EXPECT_FALSE(panel(window).comparing);
+    EXPECT_EQ(window.processor().stereoState.track, nullptr);
+
+    compare(window, fileOf(Programme::get().delayedFlac));
+    ASSERT_TRUE(window.processor().stereoState.comparison.ok);
+    Inspect::mixAnalysisView(window.editor()).onListenStereoChanged(true);
+    const std::string name = window.processor().stereoState.comparison.stereoName;
+    const std::int64_t frames = window.processor().engine.referenceOffsetFrames.load();
+
+    compare(window, fileOf(Programme::get().notAudio));
+    const StereoComparisonState& state = window.processor().stereoState;
+    EXPECT_TRUE(panel(window).statusText.startsWith("Comparison unavailable: ")) << panel(window).statusText;
+    EXPECT_TRUE(panel(window).stereoLoaded);
+    EXPECT_TRUE(state.comparison.ok);
+    EXPECT_EQ(state.comparison.stereoName, name);
+    EXPECT_TRUE(state.listenToStereo);
+    EXPECT_TRUE(window.processor().engine.hasStereoReference());
+    EXPECT_TRUE(window.processor().engine.listenToReference.load());
+    EXPECT_EQ(window.processor().engine.referenceOffsetFrames.load(), frames);
+    EXPECT_TRUE(Inspect::abButton(window.editor()).isVisible());
+    window.snapshot("stereo_panel_failure");
+
+    // The next success replaces the failure text with the summary.
+    compare(window, fileOf(Programme::get().delayedFlac));
+    EXPECT_TRUE(panel(window).statusText.startsWith(juce::String(name) + "   |   "));
+}
+
+TEST_F(StereoComparisonTest, AnOutputChangeMeasuresAgainAndKeepsOffsetSideSwitchAndTrim)
+{
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    // Without a stereo version an output change starts nothing.
+    selectOutput(window, "7.1.4");
+    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    EXPECT_FALSE(panel(window).comparing);
+
+    compare(window, fileOf(Programme::get().delayedFlac));
+    const StereoComparisonState& state = window.processor().stereoState;
+    ASSERT_TRUE(state.comparison.ok);
+    EXPECT_EQ(state.comparison.renderOutput, "7.1.4");
+    MixAnalysisView& view = Inspect::mixAnalysisView(window.editor());
+    view.onListenStereoChanged(true);
+    view.onOffsetNudge(10.0);
+    view.onLevelMatchChanged(false);
+    view.onTrimNudge(0.5f);
+    const double offset = state.offsetSeconds;
+    const auto track = state.track;
+
+    selectOutput(window, "5.1");
+    EXPECT_TRUE(panel(window).comparing);
+    ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+    ASSERT_TRUE(state.comparison.ok);
+    EXPECT_EQ(state.comparison.renderOutput, "5.1");
+    EXPECT_EQ(state.track, track);
+    EXPECT_EQ(state.offsetSeconds, offset);
+    EXPECT_TRUE(state.listenToStereo);
+    EXPECT_FALSE(state.levelMatched);
+    EXPECT_FLOAT_EQ(state.trimDb, 0.5f);
+    EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, 0.5f);
+    EXPECT_TRUE(panel(window).statusText.contains("(5.1)")) << panel(window).statusText;
+    // Level match off: the summary still shows it, the player's trims are 0 and no adjustment line shows.
+    EXPECT_FALSE(panel(window).statusText.contains("\n"));
+    EXPECT_EQ(window.processor().engine.getTrimADb(), 0.0f);
+    EXPECT_EQ(window.processor().engine.getTrimBDb(), 0.0f);
+}
+
+TEST_F(StereoComparisonTest, ARecreatedEditorShowsTheStateAtOnceWithoutAJob)
+{
+    EditorWindow window(true, 1100, 700);
+    openAndCompare(window);
+    Inspect::mixAnalysisView(window.editor()).onListenStereoChanged(true);
+    const juce::String summary = panel(window).statusText;
+
+    window.reopenEditor();
+    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    const StereoComparisonPanelState& shown = panel(window);
+    EXPECT_TRUE(shown.stereoLoaded);
+    EXPECT_FALSE(shown.comparing);
+    EXPECT_TRUE(shown.listenToStereo);
+    EXPECT_EQ(shown.statusText, summary);
+    EXPECT_EQ(Inspect::abButton(window.editor()).getButtonText(), "B: STEREO");
+    EXPECT_TRUE(Inspect::abButton(window.editor()).isVisible());
+}
+
+TEST_F(StereoComparisonTest, AChoiceBeforeTheAnalysisHasEndedAsksForTheFileFirst)
+{
+    const juce::String hint = "Load an ADM file first and wait for the audio analysis to finish.";
+    {
+        EditorWindow window(true);
+        Inspect::startStereoComparison(window.editor(), fileOf(Programme::get().delayedFlac), false);
+        EXPECT_EQ(panel(window).statusText, hint);
+        EXPECT_FALSE(panel(window).comparing);
+        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    }
+    {
+        EditorWindow window(false);
+        openProgramme(window);
+        AudioAnalysis unfinished;
+        Inspect::audioAnalysis(window.editor()) = std::make_shared<const AudioAnalysis>(unfinished);
+        Inspect::startStereoComparison(window.editor(), fileOf(Programme::get().delayedFlac), false);
+        EXPECT_EQ(panel(window).statusText, hint);
+        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    }
+}
+
+TEST_F(StereoComparisonTest, TrimNudgesDefaultAndEqualLoudnessPerMonitoringMode)
+{
+    EditorWindow window(true, 1100, 700);
+    openAndCompare(window);
+    const StereoComparisonState& state = window.processor().stereoState;
+    MixAnalysisView& view = Inspect::mixAnalysisView(window.editor());
+
+    struct Mode
+    {
+        std::string output;
+        std::string hrtf;
+        int mode;
+        float correction;
+    };
+    // Each step changes the output, which measures the render again for the new mode.
+    for (const Mode& m : {Mode{"Binaural (headphones)", "", 1, 5.0f}, Mode{"7.1.4", "", 0, 0.0f},
+                          Mode{"Binaural (headphones)", "builtin:sadie-ii-ku100", 2, 6.0f}})
+    {
+        SCOPED_TRACE(m.mode);
+        ASSERT_EQ(window.processor().engine.setHrtf(m.hrtf), "");
+        selectOutput(window, m.output);
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+        ASSERT_EQ(Inspect::monitoringMode(window.editor()), m.mode);
+        EXPECT_EQ(panel(window).defaultLevelDb, m.correction);
+
+        view.onTrimDefault();
+        EXPECT_EQ(state.trimDb, 0.0f);
+        EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, m.correction);
+        EXPECT_FLOAT_EQ(panel(window).immersiveLevelDb, m.correction);
+        EXPECT_EQ(panel(window).statusText.contains("default correction for headphone renders"), m.mode != 0);
+
+        view.onTrimEqualLoudness();
+        EXPECT_FLOAT_EQ(state.trimDb, -m.correction);
+        EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, 0.0f);
+        EXPECT_FALSE(panel(window).statusText.contains("\n"));
+
+        for (int i = 0; i < 60; ++i)
+            view.onTrimNudge(0.5f);
+        EXPECT_FLOAT_EQ(state.trimDb, 12.0f - m.correction);
+        EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, 12.0f);
+        EXPECT_TRUE(panel(window).statusText.endsWith("(set by ear).")) << panel(window).statusText;
+        for (int i = 0; i < 60; ++i)
+            view.onTrimNudge(-0.5f);
+        EXPECT_FLOAT_EQ(state.trimDb, -12.0f - m.correction);
+        EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, -12.0f);
+        // The player follows the matched trims while the level match is on.
+        EXPECT_FLOAT_EQ(window.processor().engine.getTrimADb(), std::min(0.0f, state.comparison.levelMatch.gainA));
+        view.onTrimDefault();
+    }
+}
+
+TEST_F(StereoComparisonTest, OffsetNudgesAccumulateAndAutoReturnsToTheDetectedOffset)
+{
+    EditorWindow window(true, 1100, 700);
+    openAndCompare(window);
+    const StereoComparisonState& state = window.processor().stereoState;
+    PlaybackEngine& engine = window.processor().engine;
+    MixAnalysisView& view = Inspect::mixAnalysisView(window.editor());
+    const double detected = state.comparison.alignment.offsetSeconds;
+    for (int i = 0; i < 30; ++i)
+        view.onOffsetNudge(-10.0);
+    EXPECT_NEAR(state.offsetSeconds, detected - 0.3, 1e-9);
+    EXPECT_NEAR(panel(window).offsetMs, (detected - 0.3) * 1000.0, 1e-6);
+    EXPECT_EQ(engine.referenceOffsetFrames.load(), std::llround((detected - 0.3) * 48000.0));
+    // The summary keeps the detected offset, not the user's.
+    EXPECT_TRUE(panel(window).statusText.contains("detected offset 13")) << panel(window).statusText;
+    view.onOffsetAuto();
+    EXPECT_EQ(state.offsetSeconds, detected);
+    EXPECT_EQ(engine.referenceOffsetFrames.load(), std::llround(detected * 48000.0));
+}
+
+TEST_F(StereoComparisonTest, TheABButtonShowsWithAComparisonAndAnOpenPlayerAndWidensTheTransportRow)
+{
+    {
+        // A comparison without the programme open in the player: no listening, no button.
+        EditorWindow window(true, 1100, 700);
+        openAndCompare(window, false);
+        EXPECT_FALSE(panel(window).playbackAvailable);
+        EXPECT_TRUE(panel(window).immersiveDescription.isEmpty());
+        EXPECT_FALSE(Inspect::abButton(window.editor()).isVisible());
+    }
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    juce::TextButton& ab = Inspect::abButton(window.editor());
+    const juce::Label& transportLabel = Inspect::transportInfoLabel(window.editor());
+    EXPECT_FALSE(ab.isVisible());
+    const int labelXBefore = transportLabel.getX();
+    compare(window, fileOf(Programme::get().delayedFlac));
+    EXPECT_TRUE(ab.isVisible());
+    EXPECT_FALSE(ab.getBounds().isEmpty());
+    EXPECT_GT(transportLabel.getX(), labelXBefore);
+    EXPECT_EQ(ab.getTooltip(), "Switch between the immersive mix and the stereo version (level-matched)");
+    Inspect::mixAnalysisView(window.editor()).onRemoveStereo();
+    EXPECT_FALSE(ab.isVisible());
+    EXPECT_EQ(transportLabel.getX(), labelXBefore);
+}
+
+TEST_F(StereoComparisonTest, ThePluginComparesOnTheSpeakerLayoutAndNeverWritesThePlayer)
+{
+    EditorWindow window(false, 1100, 700);
+    openAndCompare(window);
+    const StereoComparisonState& state = window.processor().stereoState;
+    PlaybackEngine& engine = window.processor().engine;
+    EXPECT_EQ(state.comparison.renderOutput, "7.1.4");
+    EXPECT_EQ(Inspect::monitoringMode(window.editor()), 0);
+    EXPECT_FALSE(panel(window).playbackAvailable);
+    EXPECT_FALSE(Inspect::abButton(window.editor()).isVisible());
+
+    MixAnalysisView& view = Inspect::mixAnalysisView(window.editor());
+    view.onListenStereoChanged(true);
+    view.onOffsetNudge(10.0);
+    view.onTrimNudge(-3.0f);
+    EXPECT_TRUE(state.listenToStereo);
+    EXPECT_FLOAT_EQ(state.comparison.levelMatch.trim, -3.0f);
+    EXPECT_FALSE(engine.hasStereoReference());
+    EXPECT_FALSE(engine.listenToReference.load());
+    EXPECT_EQ(engine.referenceOffsetFrames.load(), 0);
+    EXPECT_EQ(engine.getTrimADb(), 0.0f);
+    EXPECT_EQ(engine.getTrimBDb(), 0.0f);
 }
 } // namespace
 } // namespace quillon
