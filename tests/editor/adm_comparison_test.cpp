@@ -33,14 +33,6 @@ juce::File fileOf(const std::filesystem::path& path)
 class AdmComparisonTest : public testing::EditorTest
 {
   protected:
-    static void open(QuillonAudioProcessorEditor& editor, const std::filesystem::path& path)
-    {
-        Inspect::loadFile(editor, fileOf(path));
-        ASSERT_TRUE(testing::runMessageLoopUntil(
-            [&] { return Inspect::loadedFileName(editor) == fileOf(path).getFileName(); }, 10000ms));
-        ASSERT_TRUE(testing::runUntilJobsAreDone());
-    }
-
     static juce::String compare(QuillonAudioProcessorEditor& editor, const std::filesystem::path& path)
     {
         Inspect::startAdmDiff(editor, fileOf(path));
@@ -96,7 +88,7 @@ TEST_F(AdmComparisonTest, DiffOfTwoFilesOfTheJumpPositionSetInBothLanguages)
     QUILLON_REQUIRE_FIXTURE(jp2);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, jp1);
+    ASSERT_TRUE(testing::openFileAndWait(editor, jp1));
 
     Inspect::startAdmDiff(editor, fileOf(jp2));
     EXPECT_EQ(Inspect::diffText(editor).getText(), "Comparing with jp_2_jump_position_no_interpolate.wav ...");
@@ -145,7 +137,7 @@ TEST_F(AdmComparisonTest, FileAgainstItselfAndASecondFileWithoutMetadata)
     QUILLON_REQUIRE_FIXTURE(noAxml);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, jp1);
+    ASSERT_TRUE(testing::openFileAndWait(editor, jp1));
 
     EXPECT_EQ(linesOf(compare(editor, jp1)),
               juce::StringArray(
@@ -160,7 +152,7 @@ TEST_F(AdmComparisonTest, FileAgainstItselfAndASecondFileWithoutMetadata)
     // With nothing stored, a language change leaves the message as it was written.
     EditorWindow second(true, 1000, 700);
     editor.setLanguage(0);
-    open(second.editor(), jp1);
+    ASSERT_TRUE(testing::openFileAndWait(second.editor(), jp1));
     EXPECT_EQ(compare(second.editor(), noAxml), "No ADM metadata (axml) found in rect_24bit.wav");
     second.editor().setLanguage(1);
     EXPECT_EQ(Inspect::diffText(second.editor()).getText(), "No ADM metadata (axml) found in rect_24bit.wav");
@@ -171,11 +163,11 @@ TEST_F(AdmComparisonTest, NewReferenceRewritesTheTabAndANewPluginWindowNamesItCu
     QUILLON_REQUIRE_FIXTURE(jp1);
     QUILLON_REQUIRE_FIXTURE(jp2);
     EditorWindow window(false, 1000, 700);
-    open(window.editor(), jp1);
+    ASSERT_TRUE(testing::openFileAndWait(window.editor(), jp1));
     compare(window.editor(), jp2);
 
     // The stored second file is compared with the newly opened reference at once.
-    open(window.editor(), jp2);
+    ASSERT_TRUE(testing::openFileAndWait(window.editor(), jp2));
     EXPECT_EQ(linesOf(Inspect::diffText(window.editor()).getText()),
               juce::StringArray({"DIFF: jp_2_jump_position_no_interpolate.wav  vs  "
                                  "jp_2_jump_position_no_interpolate.wav",
@@ -202,7 +194,7 @@ TEST_F(AdmComparisonTest, HintWithoutReferenceAndChoicesThatStartNothing)
               "file\".");
     EXPECT_EQ(Inspect::tabs(editor).getCurrentContentComponent(), &Inspect::diffText(editor));
 
-    open(editor, jp1);
+    ASSERT_TRUE(testing::openFileAndWait(editor, jp1));
     const juce::String placeholder = Inspect::diffText(editor).getText();
     testing::TemporaryFolder folder;
     const juce::File fifo(juce::String((folder.path() / "pipe.wav").string()));
@@ -222,7 +214,7 @@ TEST_F(AdmComparisonTest, OfTwoComparisonsStartedInQuickSuccessionTheLastChosenS
     QUILLON_REQUIRE_FIXTURE(jp2);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, jp1);
+    ASSERT_TRUE(testing::openFileAndWait(editor, jp1));
     for (int round = 0; round < 5; ++round)
     {
         Inspect::startAdmDiff(editor, fileOf(jp2));

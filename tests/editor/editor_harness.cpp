@@ -116,15 +116,17 @@ struct HeldParses::State
 
 HeldParses::HeldParses() : state(std::make_shared<State>())
 {
-    setParseJobStartHook([weak = std::weak_ptr<State>(state)](const std::string& path) {
-        const std::shared_ptr<State> s = weak.lock();
-        if (s == nullptr)
-            return;
-        std::unique_lock lock(s->mutex);
-        ++s->arrived[path];
-        s->changed.notify_all();
-        s->changed.wait(lock, [&] { return s->held.count(path) == 0; });
-    });
+    setParseJobStartHook(
+        [weak = std::weak_ptr<State>(state)](const std::string& path)
+        {
+            const std::shared_ptr<State> s = weak.lock();
+            if (s == nullptr)
+                return;
+            std::unique_lock lock(s->mutex);
+            ++s->arrived[path];
+            s->changed.notify_all();
+            s->changed.wait(lock, [&] { return s->held.count(path) == 0; });
+        });
 }
 
 HeldParses::~HeldParses()
@@ -162,6 +164,15 @@ bool runUntilJobsAreDone(std::chrono::milliseconds timeout)
     const bool done = runMessageLoopUntil([] { return BackgroundJobRegistry::processWide().running() == 0; }, timeout);
     runMessageLoopFor(std::chrono::milliseconds(20));
     return done;
+}
+
+bool openFileAndWait(QuillonAudioProcessorEditor& editor, const std::filesystem::path& path)
+{
+    const juce::File file(juce::String(path.string()));
+    EditorInspection::loadFile(editor, file);
+    return runMessageLoopUntil([&] { return EditorInspection::loadedFileName(editor) == file.getFileName(); },
+                               std::chrono::milliseconds(10000)) &&
+           runUntilJobsAreDone();
 }
 
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page)

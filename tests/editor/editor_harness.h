@@ -154,6 +154,10 @@ class HeldParses
     handled; false when jobs were still running at the time-out. */
 bool runUntilJobsAreDone(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
+/** Opens the file in the window as a drop does and waits until its name is the loaded one and every job it
+    started has ended; false when that did not happen in time. */
+bool openFileAndWait(QuillonAudioProcessorEditor& editor, const std::filesystem::path& path);
+
 /** The tab index of a page, -1 when the tabs do not hold it. */
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page);
 

@@ -55,14 +55,6 @@ juce::AlertWindow* shownAlert()
 class ReportExportTest : public testing::EditorTest
 {
   protected:
-    static void open(QuillonAudioProcessorEditor& editor, const fs::path& path)
-    {
-        Inspect::loadFile(editor, fileOf(path));
-        ASSERT_TRUE(testing::runMessageLoopUntil(
-            [&] { return Inspect::loadedFileName(editor) == fileOf(path).getFileName(); }, 10000ms));
-        ASSERT_TRUE(testing::runUntilJobsAreDone());
-    }
-
     static juce::String status(QuillonAudioProcessorEditor& editor) { return Inspect::statusLabel(editor).getText(); }
 };
 
@@ -126,7 +118,7 @@ TEST_F(ReportExportTest, EveryFormatOfTheEarFileByItsExtension)
         GTEST_SKIP() << "qpdf or poppler-utils not installed (scripts/install-deps.sh installs them)";
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, earFile);
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     Inspect::startAdmDiff(editor, fileOf(jp2));
     ASSERT_TRUE(testing::runUntilJobsAreDone());
     const testing::TemporaryFolder folder;
@@ -184,7 +176,7 @@ TEST_F(ReportExportTest, FrenchReportDateAndSuggestedName)
     QUILLON_REQUIRE_FIXTURE(earFile);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, earFile);
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     editor.setLanguage(1);
     const testing::TemporaryFolder folder;
     Inspect::writeReport(editor, fileOf(folder.path() / "test_bwf-rapport.txt"));
@@ -201,7 +193,7 @@ TEST_F(ReportExportTest, BeforeTheRenderFullMixRowsArePendingAfterItTheyHoldValu
     ASSERT_TRUE(inputs->calibration.ok) << inputs->calibration.error;
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, earFile);
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     // The analysis stage's result and then the render's, as the window keeps them.
     Inspect::audioAnalysis(editor) = std::make_shared<const AudioAnalysis>(inputs->analysis);
     Inspect::startMixReportJob(editor);
@@ -234,17 +226,13 @@ TEST_F(ReportExportTest, FailedWriteLeavesTheOldFileWhole)
     QUILLON_REQUIRE_FIXTURE(earFile);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, earFile);
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     const testing::TemporaryFolder folder;
     const fs::path old = folder.path() / "report.pdf";
     const std::string oldBytes = "an earlier report that must stay";
-    {
-        std::ofstream(old, std::ios::binary) << oldBytes;
-    }
     const fs::path html = folder.path() / "report.html";
-    {
-        std::ofstream(html, std::ios::binary) << oldBytes;
-    }
+    for (const fs::path& earlier : {old, html})
+        std::ofstream(earlier, std::ios::binary) << oldBytes;
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     for (const fs::path& target : {old, html})
     {
@@ -265,7 +253,7 @@ TEST_F(ReportExportTest, ExistingPdfOfANameWithoutExtensionIsAskedAbout)
     QUILLON_REQUIRE_FIXTURE(earFile);
     EditorWindow window(true, 1000, 700);
     auto& editor = window.editor();
-    open(editor, earFile);
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     const testing::TemporaryFolder folder;
     const fs::path existing = folder.path() / "report.pdf";
     const std::string oldBytes = std::string("%PDF-1.4 old\0\r\n\xff", 17);
