@@ -68,7 +68,7 @@ struct EditorInspection
     static const juce::String& comparedFileName(Editor& e) { return e.comparedFileName; }
     static void writeReport(Editor& e, const juce::File& file) { e.writeReport(file); }
     static void chooseReportFile(Editor& e) { e.chooseReportFile(); }
-    static const MixAnalysisReport& baseMixReport(Editor& e) { return e.baseMixReport; }
+    static MixAnalysisReport& baseMixReport(Editor& e) { return e.baseMixReport; }
     static MixAnalysisReport buildFullMixReport(Editor& e) { return e.buildFullMixReport(); }
     static void startMixReportJob(Editor& e) { e.startMixReportJob(); }
     static void updateMixAnalysisView(Editor& e) { e.updateMixAnalysisView(); }

@@ -41,6 +41,18 @@ StereoComparison madeComparison()
     return comparison;
 }
 
+/** The window's results of the file replaced by this analysis alone: no render and no mix report yet. */
+std::shared_ptr<const AudioAnalysis> replaceResults(QuillonAudioProcessorEditor& editor, const AudioAnalysis& analysis)
+{
+    auto shared = std::make_shared<const AudioAnalysis>(analysis);
+    Inspect::audioAnalysis(editor) = shared;
+    Inspect::binauralCalibration(editor) = BinauralCalibration();
+    Inspect::mixRender(editor).reset();
+    Inspect::baseMixReport(editor) = MixAnalysisReport();
+    Inspect::mixAnalysisView(editor).clearReport();
+    return shared;
+}
+
 class MixReportFeedTest : public testing::EditorTest
 {
   protected:
@@ -54,16 +66,12 @@ class MixReportFeedTest : public testing::EditorTest
         ASSERT_TRUE(inputs->calibration.ok) << inputs->calibration.error;
     }
 
-    /** Opens the file and hands the window an audio analysis of it, as the analysis stage does. */
+    /** Opens the file and leaves the window holding only an audio analysis of it, as the analysis stage hands
+        it over. */
     std::shared_ptr<const AudioAnalysis> openWithAnalysis(QuillonAudioProcessorEditor& editor)
     {
-        Inspect::loadFile(editor, juce::File(juce::String(earFile.string())));
-        EXPECT_TRUE(
-            testing::runMessageLoopUntil([&] { return Inspect::loadedFileName(editor) == "test_bwf.wav"; }, 10000ms));
-        EXPECT_TRUE(testing::runUntilJobsAreDone());
-        auto analysis = std::make_shared<const AudioAnalysis>(inputs->analysis);
-        Inspect::audioAnalysis(editor) = analysis;
-        return analysis;
+        EXPECT_TRUE(testing::openFileAndWait(editor, earFile));
+        return replaceResults(editor, inputs->analysis);
     }
 
     std::unique_ptr<testing::ReportInputs> inputs;

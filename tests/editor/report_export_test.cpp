@@ -196,6 +196,8 @@ TEST_F(ReportExportTest, BeforeTheRenderFullMixRowsArePendingAfterItTheyHoldValu
     ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
     // The analysis stage's result and then the render's, as the window keeps them.
     Inspect::audioAnalysis(editor) = std::make_shared<const AudioAnalysis>(inputs->analysis);
+    Inspect::binauralCalibration(editor) = BinauralCalibration();
+    Inspect::mixRender(editor).reset();
     Inspect::startMixReportJob(editor);
     ASSERT_TRUE(testing::runUntilJobsAreDone());
     ASSERT_TRUE(Inspect::baseMixReport(editor).valid);
