@@ -18,6 +18,7 @@
 #include "support/report_inputs.h"
 #include "support/temporary_folder.h"
 #include "support/text_search.h"
+#include "views/support/page_bench.h"
 
 namespace quillon
 {
@@ -268,7 +269,7 @@ TEST_F(ReportExportTest, ExistingPdfOfANameWithoutExtensionIsAskedAbout)
     Inspect::writeReport(editor, fileOf(folder.path() / "report"));
     ASSERT_TRUE(testing::runMessageLoopUntil([] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->getDescription(), "Export report. report.pdf already exists. Replace it?");
-    window.snapshot("report-export-overwrite-question");
+    testing::snapshot(*shownAlert(), "editor", "report-export-overwrite-question");
     shownAlert()->exitModalState(0);
     ASSERT_TRUE(testing::runMessageLoopUntil([] { return shownAlert() == nullptr; }));
     testing::runMessageLoopFor(20ms);
