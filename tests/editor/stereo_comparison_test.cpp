@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "editor/settings_store.h"
 #include "editor/theme.h"
 #include "editor_harness.h"
 #include "engine/background_job_registry.h"
@@ -20,6 +24,7 @@
 #include "support/analysed_file.h"
 #include "support/bed_and_objects_file.h"
 #include "support/temporary_file.h"
+#include "support/temporary_folder.h"
 
 namespace quillon
 {
@@ -185,6 +190,49 @@ class StereoComparisonTest : public testing::EditorTest
     }
 };
 
+template <typename ComponentType>
+ComponentType* findChild(juce::Component& parent, const std::function<bool(ComponentType&)>& wanted = {})
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<ComponentType*>(child); typed != nullptr && (!wanted || wanted(*typed)))
+            return typed;
+        if (ComponentType* found = findChild<ComponentType>(*child, wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Answers the framework's own file dialog (the one shown without a desktop chooser) with a file, as the user
+    does: types its path and presses Open. The dialog's title is returned, empty when no dialog came. */
+juce::String chooseInFileDialog(const juce::File& file)
+{
+    juce::FileChooserDialogBox* dialog = nullptr;
+    testing::runMessageLoopUntil(
+        [&] {
+            for (int i = 0; i < juce::ModalComponentManager::getInstance()->getNumModalComponents(); ++i)
+                if (auto* box = dynamic_cast<juce::FileChooserDialogBox*>(
+                        juce::ModalComponentManager::getInstance()->getModalComponent(i)))
+                    dialog = box;
+            return dialog != nullptr;
+        },
+        5s);
+    if (dialog == nullptr)
+        return {};
+    const juce::String title = dialog->getName();
+    juce::FileBrowserComponent* browser = findChild<juce::FileBrowserComponent>(*dialog);
+    if (browser == nullptr)
+        return {};
+    browser->setRoot(file.getParentDirectory());
+    browser->setFileName(file.getFileName());
+    juce::TextButton* open =
+        findChild<juce::TextButton>(*dialog, [](juce::TextButton& b) { return b.getButtonText() == "Open"; });
+    if (open == nullptr)
+        return {};
+    open->triggerClick();
+    return title;
+}
+
 int percentOf(const juce::String& text)
 {
     return text.upToLastOccurrenceOf(" %", false, false).fromLastOccurrenceOf(" ", false, false).getIntValue();
@@ -197,9 +245,12 @@ TEST_F(StereoComparisonTest, DelayedFlacFoldDownIsResampledAlignedLevelMatchedAn
     showMixAnalysisPage(window);
     const juce::File stereo = fileOf(Programme::get().delayedFlac);
 
-    Inspect::startStereoComparison(window.editor(), stereo, false);
-    EXPECT_TRUE(panel(window).comparing);
-    EXPECT_EQ(panel(window).statusText, "Preparing...");
+    // Through the panel's load button and the file dialog it opens.
+    Inspect::mixAnalysisView(window.editor()).onChooseStereoFile();
+    EXPECT_EQ(chooseInFileDialog(stereo), "Select the stereo version of the same title");
+    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return panel(window).comparing; }, 5s));
+    EXPECT_TRUE(panel(window).statusText == "Preparing..." || panel(window).statusText.endsWith(" %"));
+    EXPECT_EQ(getFolderSetting("folderStereo", {}), stereo.getParentDirectory());
 
     // Every text the panel shows on the way, in order; loading runs 0..30 %, measuring 30..100 %.
     juce::StringArray seen;
@@ -481,6 +532,24 @@ TEST_F(StereoComparisonTest, AChoiceBeforeTheAnalysisHasEndedAsksForTheFileFirst
         EXPECT_EQ(panel(window).statusText, hint);
         EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
     }
+}
+
+TEST_F(StereoComparisonTest, OnlyARegularFileIsTakenFromTheChooser)
+{
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    testing::TemporaryFolder folder;
+    const juce::File fifo(juce::String((folder.path() / "stereo.wav").string()));
+    ASSERT_EQ(::mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    Inspect::mixAnalysisView(window.editor()).onChooseStereoFile();
+    ASSERT_FALSE(chooseInFileDialog(fifo).isEmpty());
+    testing::runMessageLoopFor(50ms);
+    // The dialog has closed with the FIFO as its answer, which the editor turns down.
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE(panel(window).comparing);
+    EXPECT_TRUE(panel(window).statusText.isEmpty());
+    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    EXPECT_NE(getFolderSetting("folderStereo", {}), fifo.getParentDirectory());
 }
 
 TEST_F(StereoComparisonTest, TrimNudgesDefaultAndEqualLoudnessPerMonitoringMode)
