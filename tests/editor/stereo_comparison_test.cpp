@@ -456,6 +456,41 @@ TEST_F(StereoComparisonTest, AFailureAfterASuccessKeepsTheEarlierComparisonInThe
     EXPECT_TRUE(panel(window).statusText.startsWith(juce::String(name) + "   |   "));
 }
 
+TEST_F(StereoComparisonTest, TheMixReportCarriesTheComparisonThroughAFailureUntilItIsRemoved)
+{
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    if (!Inspect::baseMixReport(window.editor()).valid)
+    {
+        Inspect::startMixReportJob(window.editor());
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+    }
+    ASSERT_TRUE(Inspect::baseMixReport(window.editor()).valid);
+    const MixAnalysisView& view = Inspect::mixAnalysisView(window.editor());
+    EXPECT_FALSE(view.getReport().hasComparison);
+
+    compare(window, fileOf(Programme::get().delayedFlac));
+    ASSERT_TRUE(view.getReport().hasComparison);
+    const auto shownMetrics = [&] {
+        juce::StringArray texts;
+        for (const MixMetric& metric : view.getReport().comparisonMetrics)
+            texts.add(juce::String(metric.value.en));
+        return texts.joinIntoString("|");
+    };
+    // A trim changes the level match, and the page's report follows at once.
+    const juce::String before = shownMetrics();
+    Inspect::mixAnalysisView(window.editor()).onTrimNudge(-3.0f);
+    EXPECT_NE(shownMetrics(), before);
+
+    compare(window, fileOf(Programme::get().notAudio));
+    EXPECT_TRUE(view.getReport().hasComparison);
+    EXPECT_TRUE(Inspect::buildFullMixReport(window.editor()).hasComparison);
+
+    Inspect::mixAnalysisView(window.editor()).onRemoveStereo();
+    EXPECT_FALSE(view.getReport().hasComparison);
+    EXPECT_FALSE(Inspect::buildFullMixReport(window.editor()).hasComparison);
+}
+
 TEST_F(StereoComparisonTest, AnOutputChangeMeasuresAgainAndKeepsOffsetSideSwitchAndTrim)
 {
     EditorWindow window(true, 1100, 700);
