@@ -38,8 +38,13 @@ set(QUILLON_MAKER_HOST "brennick.example" CACHE STRING "Host name of the maker's
 if(NOT QUILLON_MAKER_HOST MATCHES "^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
     message(FATAL_ERROR "QUILLON_MAKER_HOST must be a plain host name (letters, digits, '.' and '-'): '${QUILLON_MAKER_HOST}'")
 endif()
+# The maker's support e-mail address (the About card's support link); by default support@ at that host.
+set(QUILLON_MAKER_SUPPORT_ADDRESS "support@${QUILLON_MAKER_HOST}" CACHE STRING "The maker's support e-mail address")
+if(NOT QUILLON_MAKER_SUPPORT_ADDRESS MATCHES "^[A-Za-z0-9._+-]+@[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$")
+    message(FATAL_ERROR "QUILLON_MAKER_SUPPORT_ADDRESS must be a plain address (name@host): '${QUILLON_MAKER_SUPPORT_ADDRESS}'")
+endif()
 set_source_files_properties("${PROJECT_SOURCE_DIR}/source/editor/maker_site.cpp" PROPERTIES
-    COMPILE_DEFINITIONS "QUILLON_MAKER_HOST=\"${QUILLON_MAKER_HOST}\"")
+    COMPILE_DEFINITIONS "QUILLON_MAKER_HOST=\"${QUILLON_MAKER_HOST}\";QUILLON_MAKER_SUPPORT_ADDRESS=\"${QUILLON_MAKER_SUPPORT_ADDRESS}\"")
 target_include_directories(Quillon PUBLIC "${PROJECT_SOURCE_DIR}/source")
 # The plug-in's own VST3 interface (the live meter) is declared with the SDK's base types.
 set(QUILLON_VST3_SDK_DIR "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
@@ -87,12 +92,16 @@ target_compile_definitions(Quillon INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     ${QUILLON_JUCE_AVAILABLE})
 
-# The wordmarks the editor draws (the maker's logo and the product's logotype), embedded in the shared code.
+# The marks the editor draws (the maker's logo, its upright form on the About card, the product's logotype and
+# the welcome page's product logo for dark and light backgrounds), embedded in the shared code.
 juce_add_binary_data(QuillonWordmarks NAMESPACE QuillonBinary HEADER_NAME quillon_wordmarks.h SOURCES
     "${PROJECT_SOURCE_DIR}/resources/maker_logo.png"
-    "${PROJECT_SOURCE_DIR}/resources/product_logotype.png")
+    "${PROJECT_SOURCE_DIR}/resources/maker_logo_upright.png"
+    "${PROJECT_SOURCE_DIR}/resources/product_logotype.png"
+    "${PROJECT_SOURCE_DIR}/resources/quillonlogoviolet1200px.png"
+    "${PROJECT_SOURCE_DIR}/resources/quillonlogovioletfondclair1200px.png")
 target_link_libraries(Quillon PRIVATE QuillonWordmarks)
 
-# Draws those two PNGs again (run by hand when the marks change).
+# Draws those PNGs again (run by hand when the marks change).
 add_executable(quillon_wordmarks EXCLUDE_FROM_ALL "${PROJECT_SOURCE_DIR}/resources/wordmark_generator.cpp")
 target_link_libraries(quillon_wordmarks PRIVATE Quillon)
