@@ -7,6 +7,7 @@
 #include "editor/app_font.h"
 #include "editor/button_icon.h"
 #include "editor/maker_site.h"
+#include "editor/product_version.h"
 #include "editor/settings_store.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
@@ -19,7 +20,7 @@ namespace quillon
 {
 namespace
 {
-constexpr const char* versionNumber = "1.2.0";
+constexpr const char* versionNumber = productVersion;
 constexpr const char* builtinHrtfSelection = "builtin:sadie-ii-ku100";
 
 juce::Image embeddedImage(const char* data, int size)

@@ -3,6 +3,9 @@
 #ifndef QUILLON_MAKER_HOST
 #define QUILLON_MAKER_HOST "brennick.example"
 #endif
+#ifndef QUILLON_MAKER_SUPPORT_ADDRESS
+#define QUILLON_MAKER_SUPPORT_ADDRESS "support@" QUILLON_MAKER_HOST
+#endif
 
 namespace quillon
 {
@@ -22,6 +25,16 @@ juce::String makerSiteHost()
 juce::URL makerSiteUrl()
 {
     return pageUrl("/");
+}
+
+juce::String makerSupportAddress()
+{
+    return QUILLON_MAKER_SUPPORT_ADDRESS;
+}
+
+juce::URL makerSupportMailUrl()
+{
+    return juce::URL("mailto:" + makerSupportAddress());
 }
 
 juce::URL downloadPageUrl(bool french)
