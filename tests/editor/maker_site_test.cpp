@@ -28,4 +28,12 @@ TEST(MakerSite, OneHostForEveryPage)
         EXPECT_EQ(url.getDomain(), makerSiteHost()) << path;
     }
 }
+
+TEST(MakerSite, SupportAddressIsOneFixedMailAddress)
+{
+    const juce::String address = makerSupportAddress();
+    ASSERT_TRUE(address.containsChar('@'));
+    EXPECT_FALSE(address.containsAnyOf("/:?#&<> \"\r\n")) << "a plain address, nothing a mail program reads as more";
+    EXPECT_EQ(makerSupportMailUrl().toString(false), "mailto:" + address);
+}
 } // namespace

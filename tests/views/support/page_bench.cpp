@@ -114,6 +114,39 @@ void PointerDriver::release()
     pressed = nullptr;
 }
 
+juce::MouseEvent PointerDriver::moveEventFor(juce::Component& component, juce::Point<float> rootPosition) const
+{
+    const juce::Point<float> local = component.getLocalPoint(&root, rootPosition);
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, local, now, 0, false);
+}
+
+void PointerDriver::hover(juce::Point<float> position)
+{
+    juce::Component* hit = root.getComponentAt(position);
+    if (hit == nullptr)
+        hit = &root;
+    if (hovered != hit)
+    {
+        if (hovered != nullptr)
+            hovered->mouseExit(moveEventFor(*hovered, position));
+        hovered = hit;
+        hit->mouseEnter(moveEventFor(*hit, position));
+    }
+    lastPosition = position;
+    hit->mouseMove(moveEventFor(*hit, position));
+}
+
+void PointerDriver::leave()
+{
+    if (hovered != nullptr)
+        hovered->mouseExit(moveEventFor(*hovered, lastPosition));
+    hovered = nullptr;
+}
+
 void PointerDriver::click(juce::Point<float> position)
 {
     press(position);

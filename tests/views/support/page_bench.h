@@ -12,8 +12,9 @@
 //   readers: `AdmData`, `ParsedAdm`, the track table, `SpatialAnalysis` (threshold 0.1), the structure findings
 //   and `analyseAudio`, as the editor's parse and analysis jobs make them. Skip a test whose file is absent with
 //   `QUILLON_REQUIRE_FIXTURE(testing::fixturePath(...))`.
-// - `PointerDriver` presses, drags and releases through a component's own mouse handlers (the deepest child under
-//   the point gets the event, in its own coordinates), `pressKey` sends a key to a component's `keyPressed`.
+// - `PointerDriver` presses, drags, releases and hovers through a component's own mouse handlers (the deepest
+//   child under the point gets the event, in its own coordinates), `pressKey` sends a key to a component's
+//   `keyPressed`.
 // - `pumpMessagesUntil` / `pumpMessagesFor` run the message loop, bounded, for asynchronous updates, timers and
 //   repaints.
 // - `snapshot(component, page, state)` paints a component with `createComponentSnapshot` and writes it as
@@ -83,6 +84,12 @@ class PointerDriver
     /** Releases where the pointer last was. */
     void release();
 
+    /** Moves the pointer without a button to the point: the deepest visible child there gets mouseMove (after
+        mouseExit of the one it was over before, if another, and its own mouseEnter). */
+    void hover(juce::Point<float> position);
+    /** The pointer leaves the root: the component it was over gets mouseExit. */
+    void leave();
+
     /** Press, release. */
     void click(juce::Point<float> position);
     /** Press at `from`, drag in `steps` even steps to `to`, release. */
@@ -93,9 +100,11 @@ class PointerDriver
 
   private:
     juce::MouseEvent eventAt(juce::Point<float> rootPosition, juce::ModifierKeys modifiers) const;
+    juce::MouseEvent moveEventFor(juce::Component& component, juce::Point<float> rootPosition) const;
 
     juce::Component& root;
     juce::Component::SafePointer<juce::Component> pressed;
+    juce::Component::SafePointer<juce::Component> hovered;
     juce::Point<float> downPosition;
     juce::Point<float> lastPosition;
     juce::Time downTime;
