@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "editor/settings_store.h"
 #include "editor/theme.h"
@@ -23,6 +26,7 @@
 #include "engine/offline_render.h"
 #include "support/analysed_file.h"
 #include "support/bed_and_objects_file.h"
+#include "support/dummy_jack_server.h"
 #include "support/temporary_file.h"
 #include "support/temporary_folder.h"
 
@@ -706,6 +710,94 @@ TEST_F(StereoComparisonTest, ThePluginComparesOnTheSpeakerLayoutAndNeverWritesTh
     EXPECT_EQ(engine.referenceOffsetFrames.load(), 0);
     EXPECT_EQ(engine.getTrimADb(), 0.0f);
     EXPECT_EQ(engine.getTrimBDb(), 0.0f);
+}
+
+// The standalone program's own window (the framework's wrapper and its device manager) on a JACK server's dummy
+// backend: the programme opened from the window, the stereo version chosen through the panel, then played as B
+// through the device, which the stereo side's meter hears.
+TEST(StereoComparisonOnJack, TheStereoVersionIsComparedThenPlayedAsBThroughTheDevice)
+{
+    if (getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display: run under xvfb-run";
+    if (!testing::DummyJackServer::isInstalled())
+        GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
+    testing::initialiseGui();
+    testing::TemporarySettings settings;
+    setSetting("language", "en");
+    setSetting("hrtfFile", "");
+    testing::TemporaryFolder folder;
+    testing::DummyJackServer server(folder.path());
+    ASSERT_TRUE(server.isRunning()) << "the JACK server did not start";
+    const Programme& programme = Programme::get();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QuillonStereoTest";
+    options.filenameSuffix = ".settings";
+    auto properties = std::make_unique<juce::PropertiesFile>(
+        juce::File(juce::String(folder.path().string())).getChildFile("window.settings"), options);
+    properties->setValue(
+        "audioSetup",
+        juce::parseXML(R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)")
+            .get());
+
+    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+    const auto previousWrapper = wrapper;
+    wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    {
+        auto window =
+            std::make_unique<juce::StandaloneFilterWindow>("Quillon", juce::Colours::black, properties.get(), false);
+        window->setVisible(true);
+        auto* processor = dynamic_cast<QuillonAudioProcessor*>(window->getAudioProcessor());
+        ASSERT_NE(processor, nullptr);
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return processor->getActiveEditor() != nullptr; }, 5s));
+        auto& editor = *dynamic_cast<QuillonAudioProcessorEditor*>(processor->getActiveEditor());
+        juce::AudioDeviceManager& devices = window->getDeviceManager();
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return devices.getCurrentAudioDevice() != nullptr; }, 10s));
+        EXPECT_EQ(devices.getCurrentAudioDeviceType(), "JACK");
+
+        Inspect::loadFile(editor, fileOf(programme.file));
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+        std::shared_ptr<const AudioAnalysis>& analysis = Inspect::audioAnalysis(editor);
+        if (analysis == nullptr || !analysis->ok)
+        {
+            // A window without its own audio analysis stage: the stage's result handed in.
+            analysis = std::make_shared<const AudioAnalysis>(programme.analysed.analysis);
+            std::string error;
+            ASSERT_TRUE(processor->loadPlaybackFile(programme.file.utf8(), analysis, programme.analysed.spatial, error))
+                << error;
+        }
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return processor->engine.isRenderEnabled(); }, 10s));
+
+        MixAnalysisView& view = Inspect::mixAnalysisView(editor);
+        view.onChooseStereoFile();
+        ASSERT_FALSE(chooseInFileDialog(fileOf(programme.delayedFlac)).isEmpty());
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return view.getPanelState().comparing; }, 5s));
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return !view.getPanelState().comparing; }, 60s));
+        const StereoComparisonState& state = processor->stereoState;
+        ASSERT_TRUE(state.comparison.ok) << state.comparison.error;
+        EXPECT_TRUE(view.getPanelState().statusText.contains("44.1 kHz resampled to 48.0 kHz"));
+        EXPECT_NEAR(state.comparison.alignment.offsetSeconds, stereoDelaySeconds, 0.003);
+
+        juce::TextButton& ab = Inspect::abButton(editor);
+        ASSERT_TRUE(ab.isVisible());
+        ab.triggerClick();
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return ab.getButtonText() == "B: STEREO"; }, 2s));
+        EXPECT_EQ(processor->engine.referenceOffsetFrames.load(), std::llround(state.offsetSeconds * 48000.0));
+        EXPECT_TRUE(processor->engine.listenToReference.load());
+
+        // Playing B through the device: the stereo side's meter hears the stereo version.
+        EXPECT_FALSE(processor->engine.isRateMismatched());
+        processor->engine.play();
+        ASSERT_TRUE(processor->engine.isPlaying());
+        EXPECT_TRUE(testing::runMessageLoopUntil(
+            [&] { return processor->engine.getMeterSnapshot().referenceMomentary > -70.0f; }, 10s))
+            << processor->engine.getMeterSnapshot().referenceMomentary;
+        processor->engine.stop();
+        window->pluginHolder->stopPlaying();
+        window.reset();
+        EXPECT_TRUE(testing::runUntilJobsAreDone(30s));
+    }
+    wrapper = previousWrapper;
 }
 } // namespace
 } // namespace quillon
