@@ -552,6 +552,24 @@ TEST_F(StereoComparisonTest, ARecreatedEditorShowsTheStateAtOnceWithoutAJob)
     EXPECT_TRUE(Inspect::abButton(window.editor()).isVisible());
 }
 
+TEST_F(StereoComparisonTest, ALanguageSwitchRewritesTheSummaryDescriptionAndButton)
+{
+    EditorWindow window(true, 1100, 700);
+    openAndCompare(window);
+    window.editor().setLanguage(1);
+    const StereoComparisonPanelState& shown = panel(window);
+    EXPECT_TRUE(shown.statusText.contains(juce::String::fromUTF8("44.1 kHz rééchantillonné en 48.0 kHz")))
+        << shown.statusText;
+    EXPECT_TRUE(shown.statusText.contains(juce::String::fromUTF8("décalage détecté 13"))) << shown.statusText;
+    EXPECT_EQ(shown.immersiveDescription,
+              juce::String::fromUTF8("rendu casque (binaural) de l'ADM calculé par Quillon"));
+    EXPECT_EQ(Inspect::abButton(window.editor()).getButtonText(), "A : IMMERSIF");
+    Inspect::mixAnalysisView(window.editor()).onListenStereoChanged(true);
+    EXPECT_EQ(Inspect::abButton(window.editor()).getButtonText(), juce::String::fromUTF8("B : STÉRÉO"));
+    window.snapshot("header_ab_button_stereo_french");
+    window.editor().setLanguage(0);
+}
+
 TEST_F(StereoComparisonTest, AChoiceBeforeTheAnalysisHasEndedAsksForTheFileFirst)
 {
     const juce::String hint = "Load an ADM file first and wait for the audio analysis to finish.";
