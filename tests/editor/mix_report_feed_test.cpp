@@ -148,10 +148,14 @@ TEST_F(MixReportFeedTest, RemovingTheStereoVersionDropsItsSectionAtOnce)
     Inspect::updateMixAnalysisView(editor);
     EXPECT_TRUE(Inspect::mixAnalysisView(editor).getReport().hasComparison);
 
-    // A comparison kept without its track (the version removed) adds nothing.
-    stereo.track.reset();
-    Inspect::updateMixAnalysisView(editor);
+    // The page's remove button: the report without the comparison shows at once.
+    ASSERT_TRUE(Inspect::mixAnalysisView(editor).onRemoveStereo);
+    Inspect::mixAnalysisView(editor).onRemoveStereo();
     EXPECT_FALSE(Inspect::mixAnalysisView(editor).getReport().hasComparison);
+    EXPECT_TRUE(Inspect::mixAnalysisView(editor).hasReport());
+
+    // A comparison kept without its track adds nothing.
+    stereo.comparison = madeComparison();
     EXPECT_FALSE(Inspect::buildFullMixReport(editor).hasComparison);
 
     // Nor does a track whose comparison failed.
