@@ -31,6 +31,34 @@ bool launchJobThread(std::function<void()> job, bool backgroundPriority)
     return false;
 }
 
+namespace
+{
+std::mutex stageHookMutex;
+
+std::function<void(const char*, const std::string&, float)>& stageHook()
+{
+    static std::function<void(const char*, const std::string&, float)> hook;
+    return hook;
+}
+} // namespace
+
+void setStageProgressHook(std::function<void(const char* stage, const std::string& path, float fraction)> hook)
+{
+    const std::lock_guard lock(stageHookMutex);
+    stageHook() = std::move(hook);
+}
+
+void runStageProgressHook(const char* stage, const std::string& path, float fraction)
+{
+    std::function<void(const char*, const std::string&, float)> hook;
+    {
+        const std::lock_guard lock(stageHookMutex);
+        hook = stageHook();
+    }
+    if (hook)
+        hook(stage, path, fraction);
+}
+
 int progressPercent(double fraction)
 {
     if (std::isnan(fraction))

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +31,13 @@ void handBack(const juce::Component::SafePointer<ComponentType>& target, Handler
                 run(*component);
         });
 }
+
+/** For tests only: when set, the audio analysis ("analysis") and the render ("render") call it on their job
+    thread at every progress report, with the file's path and the fraction, before anything else, so that a test
+    can hold a job back at a known point. */
+void setStageProgressHook(std::function<void(const char* stage, const std::string& path, float fraction)> hook);
+/** Calls the hook, if any (job thread). */
+void runStageProgressHook(const char* stage, const std::string& path, float fraction);
 
 /** Whole percent of a progress fraction, truncated (0..100; a fraction that is not a number gives -1). */
 int progressPercent(double fraction);

@@ -28,19 +28,6 @@ juce::Image embeddedImage(const char* data, int size)
     return juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
 }
 
-bool anySoloOrMute(const SoloMuteState& state)
-{
-    const auto set = [](const auto& flag) { return flag.load(std::memory_order_relaxed) != 0; };
-    return std::any_of(state.trackFlags.begin(), state.trackFlags.end(), set) ||
-           std::any_of(state.speakerFlags.begin(), state.speakerFlags.end(), set);
-}
-
-/** The output choice at an index, limited to the list. */
-OutputChoice outputChoiceAt(int index)
-{
-    const std::vector<OutputChoice> choices = outputChoices();
-    return choices[static_cast<size_t>(juce::jlimit(0, static_cast<int>(choices.size()) - 1, index))];
-}
 } // namespace
 
 QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& p)
@@ -122,11 +109,7 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
         headphoneView->setCrossfeed(crossfeedOn, strength);
         processorRef.engine.setCrossfeed(crossfeedOn, juce::jlimit(0.0f, 1.0f, strength));
 
-        const juce::String hrtfFile = getSetting("hrtfFile");
-        if (hrtfFile.isNotEmpty() && juce::File::isAbsolutePath(hrtfFile) && juce::File(hrtfFile).existsAsFile())
-            setHrtf(hrtfFile);
-        else if (!(hrtfFile.isEmpty() && hasSetting("hrtfFile")))
-            setHrtf(builtinHrtfSelection);
+        restoreHrtfChoice();
 
         transportInfoLabel.setColour(juce::Label::textColourId, ThemeColours::text);
         transportInfoLabel.setFont(appFont(13.0f, juce::Font::bold));
@@ -208,12 +191,9 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
     onInspectorSelection = [this](const juce::String& text)
     { inspectorDetails.setText(text, juce::dontSendNotification); };
 
+    // The audio analysis of a restored file starts once its metadata pages are rebuilt, on the same metadata.
     if (!processorRef.loadedAxmlText.isEmpty())
-    {
         restoreSession(processorRef.loadedAxmlText, processorRef.loadedFilePath);
-        if (!processorRef.loadedFilePath.isEmpty())
-            startAudioAnalysis(processorRef.loadedFilePath);
-    }
 
     updateTexts();
 
@@ -657,129 +637,8 @@ void QuillonAudioProcessorEditor::fileDragExit(const juce::StringArray&)
     welcomeView.repaint();
 }
 
-// Transport ---------------------------------------------------------------------------------------------------
-
-void QuillonAudioProcessorEditor::updateSoloMuteButton(bool refreshSpeakers)
-{
-    if (!processorRef.isStandalone)
-        return;
-    SoloMuteState& soloMute = processorRef.engine.soloMute;
-    if (refreshSpeakers)
-    {
-        for (auto& flag : soloMute.speakerFlags)
-            flag.store(0, std::memory_order_relaxed);
-        soloMute.markChanged();
-        const OutputChoice choice = outputChoiceAt(processorRef.engine.getOutputIndex());
-        juce::StringArray names;
-        for (const Speaker& speaker : choice.layout.speakers)
-            names.add(toJuceString(speaker.name));
-        timelineView.setSoloMuteTarget(&soloMute, names, choice.binaural);
-    }
-    timelineView.updateSoloMuteControls();
-    clearSoloMuteButton.setButtonText(localisedText("Solo / mute: clear", "Solo / mute : effacer"));
-    clearSoloMuteButton.setTooltip(
-        localisedText("A solo or a mute is active (Timeline tab): click to listen to everything again",
-                      "Un solo ou un mute est actif (onglet Chronologie) : cliquer pour tout réécouter"));
-    const bool visible = anySoloOrMute(soloMute);
-    if (visible != clearSoloMuteButton.isVisible())
-    {
-        clearSoloMuteButton.setVisible(visible);
-        resized();
-    }
-}
-
-void QuillonAudioProcessorEditor::updateTransport()
-{
-    if (!processorRef.isStandalone)
-        return;
-    PlaybackEngine& engine = processorRef.engine;
-    if (headphoneView != nullptr)
-        headphoneView->setBinauralOutputActive(outputChoiceAt(engine.getOutputIndex()).binaural);
-    const bool playing = engine.isPlaying();
-    playPauseButton.setButtonText(playing ? localisedText("Pause", "Pause") : localisedText("Play", "Lecture"));
-    setIcon(playPauseButton, playing ? "pause" : "play");
-    playPauseButton.setEnabled(engine.isFileLoaded());
-    stopButton.setEnabled(engine.isFileLoaded());
-    if (!engine.isFileLoaded())
-    {
-        transportInfoLabel.setText("--:--", juce::dontSendNotification);
-        transportInfoLabel.setColour(juce::Label::textColourId, ThemeColours::text);
-        transportInfoLabel.setTooltip({});
-    }
-}
-
-void QuillonAudioProcessorEditor::clearSoloMute()
-{
-    SoloMuteState& soloMute = processorRef.engine.soloMute;
-    soloMute.clearAll();
-    soloMute.markChanged();
-    updateSoloMuteButton();
-}
-
-void QuillonAudioProcessorEditor::outputChanged()
-{
-    processorRef.setPlaybackOutput(outputBox.getSelectedId() - 1);
-    updateSoloMuteButton(true);
-    updateTransport();
-    updateMixAnalysisTexts();
-    // The loaded stereo version is measured again against the new output; offset, side and trim stay.
-    if (processorRef.stereoState.track != nullptr)
-        startStereoComparison({}, true);
-}
-
-void QuillonAudioProcessorEditor::crossfeedChanged(bool on, float strength)
-{
-    processorRef.engine.setCrossfeed(on, juce::jlimit(0.0f, 1.0f, strength));
-    setSetting("crossfeed", on ? "1" : "0");
-    setSetting("crossfeedForce", juce::String(strength, 2));
-}
-
-void QuillonAudioProcessorEditor::setTimeCursor(double seconds, juce::Component* source, bool seek)
-{
-    if (inSetTimeCursor)
-        return;
-    const juce::ScopedValueSetter<bool> guard(inSetTimeCursor, true);
-    if (seek && processorRef.isStandalone && processorRef.engine.isFileLoaded())
-    {
-        processorRef.engine.seek(seconds);
-        lastCursorTime = seconds;
-    }
-    if (source != &timeBar)
-        timeBar.setTime(seconds);
-    if (source != &spatialView)
-        spatialView.setTime(seconds);
-    if (source != &view3D)
-        view3D.setTime(seconds);
-    if (source != &waveformView)
-        waveformView.setPlayheadTime(seconds);
-    timelineView.setPlayheadTime(seconds);
-    loudnessView.setPlayheadTime(seconds);
-}
-
-void QuillonAudioProcessorEditor::setHrtf(const juce::String& selection)
-{
-    const std::string error = processorRef.engine.setHrtf(selection.toStdString());
-    if (headphoneView != nullptr)
-        headphoneView->setHeadModel(processorRef.engine.getHrtfSet(), toJuceString(error));
-}
-
-void QuillonAudioProcessorEditor::cancelBackgroundJobs()
-{
-    // The jobs keep their own reference to the flag: their late messages see it set and are dropped.
-    if (analysisCancelFlag != nullptr)
-        analysisCancelFlag->store(true);
-    analysisCancelFlag.reset();
-    ++renderJobGeneration;
-    binauralCalibration = BinauralCalibration();
-    mixRender.reset();
-}
-
 // Workflows of the menus, choosers, jobs and comparisons: their controls lead here already.
 
-void QuillonAudioProcessorEditor::timerCallback()
-{
-    updateWelcomeVisibility();
-}
 void QuillonAudioProcessorEditor::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 void QuillonAudioProcessorEditor::parentHierarchyChanged() {}
 bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
@@ -788,16 +647,8 @@ bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
 }
 void QuillonAudioProcessorEditor::showMainMenu() {}
 void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
-void QuillonAudioProcessorEditor::togglePlayPause() {}
-void QuillonAudioProcessorEditor::stopPlayback() {}
 void QuillonAudioProcessorEditor::checkForUpdates() {}
 void QuillonAudioProcessorEditor::updateUpdateBanner() {}
-void QuillonAudioProcessorEditor::restoreSession(const juce::String&, const juce::String&) {}
-void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String&, std::shared_ptr<const AdmData>,
-                                                     std::shared_ptr<const ParsedAdm>)
-{
-}
-void QuillonAudioProcessorEditor::refreshDeliveryChecks() {}
 void QuillonAudioProcessorEditor::showMp4Info() {}
 void QuillonAudioProcessorEditor::loadMp4Container(const juce::File&) {}
 } // namespace quillon

@@ -41,6 +41,10 @@ namespace quillon
 {
 class QuillonAudioProcessor;
 
+/** A play time as minutes, seconds and one decimal ("1:05.3"; 59.96 s reads "1:00.0"), "-:--.-" when it is not
+    a finite time. */
+juce::String formatPlayTime(double seconds);
+
 /** The one window of the system, shared by the standalone program and the plug-in: the header (version,
     menu, open, compare, export), the transport (standalone) or the Follow playback toggle (plug-in), the
     update banner, the status line, the time bar, the pages in their tabs, the maker's logo strip and the
@@ -270,13 +274,38 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void clearSoloMute();
     void checkForUpdates();
     void updateUpdateBanner();
-    void updateSoloMuteButton(bool outputChanged = false);
+    /** The solo / mute clear button and, with `refreshSpeakers`, the Timeline's speaker strip for the current
+        output (every speaker solo and mute cleared). Standalone program only. */
+    void updateSoloMuteButton(bool refreshSpeakers = false);
+    /** Play / Pause, Stop and the transport label from the playback engine. Standalone program only. */
     void updateTransport();
+    /** Brings the audio device to the open file's rate when the engine reports a mismatch; true when the device
+        runs at it, or was switched to it. */
+    bool checkAudioDevice();
+    /** Moves the time cursor of every time-based page but the source; with `seek` also the player. Re-entry does
+        nothing. */
     void setTimeCursor(double seconds, juce::Component* source, bool seek);
+    /** The time bar covers the objects' keyframes and the analysed duration. */
+    void updateTimeBarRange();
+    /** Hands a head-related set selection to the playback engine, remembers it and renders the programme again. */
     void setHrtf(const juce::String& selection);
+    /** The choice at start: the saved set when its file is there, none when none was saved on purpose, else the
+        built-in set. */
+    void restoreHrtfChoice();
+    /** Rebuilds the metadata pages of the processor's file in the background, then starts its audio analysis. */
     void restoreSession(const juce::String& axmlText, const juce::String& filePath);
+    /** Applies a restore (when the processor still holds the restored file), then analyses the audio. */
+    void handleRestoredSession(const juce::String& path, std::shared_ptr<const AdmData> adm,
+                               std::shared_ptr<const Analysis> analysis, std::uint64_t openRequest);
     void startAudioAnalysis(const juce::String& path, std::shared_ptr<const AdmData> adm = {},
                             std::shared_ptr<const ParsedAdm> parsedAdm = {});
+    /** The audio analysis (on its own thread): measures the file and hands the result back. */
+    static void audioAnalysisJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                                 std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path,
+                                 std::shared_ptr<const AdmData> adm, std::shared_ptr<const ParsedAdm> parsedAdm);
+    /** The analysis's progress on the Waveforms, Loudness and Delivery pages. */
+    void showAnalysisProgress(int percent);
+    void handleAudioAnalysis(std::shared_ptr<const AudioAnalysis> analysis);
     void cancelBackgroundJobs();
     void refreshDeliveryChecks();
     /** The mix-analysis rules on their own thread, for the audio analysis the editor holds now. */
@@ -290,6 +319,19 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** The base report with the sections of the stereo comparison, the monitoring and the full-mix render where
         their data exist. */
     MixAnalysisReport buildFullMixReport() const;
+    /** Renders and measures the analysed programme in the background (nothing without an analysed file). */
+    void startRenderJob();
+    /** The render (on its own thread): renders, measures and hands the calibration back. */
+    static void renderJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                          std::shared_ptr<std::atomic<bool>> cancelFlag, std::shared_ptr<const AudioAnalysis> analysis,
+                          std::shared_ptr<const SpatialAnalysis> spatial, std::string path,
+                          std::shared_ptr<const HrtfSet> hrtfSet, std::int32_t generation);
+    /** Posts a render progress (negative: measuring display off) for the render of that generation. */
+    static void renderProgress(const juce::Component::SafePointer<QuillonAudioProcessorEditor>& editor, float value,
+                               std::int32_t generation);
+    /** Shows a render progress when its render is the newest. */
+    void showRenderProgress(float value, std::int32_t generation);
+    void handleRenderResult(const BinauralCalibration& calibration);
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();
     void updateWelcomeVisibility();
@@ -328,6 +370,9 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     juce::TextButton clearSoloMuteButton;
     std::shared_ptr<const SpatialAnalysis> playbackSpatial;
     double lastCursorTime = -1.0;
+    /** Why the analysed file could not be opened for playback; the transport label keeps it while no file
+        plays (empty when none). */
+    juce::String playbackError;
     juce::Label statusLabel;
     juce::String loadedFileName, comparedFileName, comparedAxmlText;
     juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};

@@ -59,6 +59,15 @@ struct EditorInspection
         e.startStereoComparison(file, reuse);
     }
     static int monitoringMode(Editor& e) { return e.monitoringMode(); }
+    static ComplianceView& complianceView(Editor& e) { return e.complianceView; }
+    static WaveformView& waveformView(Editor& e) { return e.waveformView; }
+    static SpatialView& spatialView(Editor& e) { return e.spatialView; }
+    static View3D& view3D(Editor& e) { return e.view3D; }
+    static SpatialAnalysis& spatialAnalysisToChange(Editor& e) { return e.spatialAnalysis; }
+    static void setHrtf(Editor& e, const juce::String& selection) { e.setHrtf(selection); }
+    static void setTimeCursor(Editor& e, double t, juce::Component* source, bool seek) { e.setTimeCursor(t, source, seek); }
+    static void updateTimeBarRange(Editor& e) { e.updateTimeBarRange(); }
+    static void updateTransport(Editor& e) { e.updateTransport(); }
     static void resetViews(Editor& e) { e.resetViews(); }
     static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
     static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }

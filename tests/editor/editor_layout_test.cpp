@@ -295,6 +295,13 @@ TEST_F(EditorLayoutTest, LogoAtTheRightEndOfItsStrip)
 
     // The pointer moved over the link: the editor repaints the logo at full strength. Other test programs may
     // show their windows on the same display meanwhile, so the window is raised again until the pointer is in.
+    // The window's own timer ticks only every 200 ms while nothing plays; a faster one of the test's keeps the
+    // display's pointer events flowing into the message loop meanwhile.
+    struct Heartbeat : juce::Timer
+    {
+        void timerCallback() override {}
+    } heartbeat;
+    heartbeat.startTimer(20);
     bool hovered = false;
     for (int attempt = 0; attempt < 10 && !hovered; ++attempt)
     {

@@ -31,6 +31,8 @@ class TimeBar : public juce::Component
 
     double getTime() const noexcept { return time; }
     bool hasRange() const noexcept { return rangeEnd > rangeStart; }
+    double getRangeStart() const noexcept { return rangeStart; }
+    double getRangeEnd() const noexcept { return rangeEnd; }
 
     /** A time as minutes, seconds and one decimal ("1:05.5", "10:00.0"), rounded to the tenth before the
         minutes are split off (59.96 s reads "1:00.0"); a decimal comma in French. A negative time reads as 0, and
