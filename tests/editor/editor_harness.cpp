@@ -4,6 +4,7 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "support/made_processor.h"
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -161,9 +162,19 @@ int HeldParses::arrivals(const std::string& path) const
 
 bool runUntilJobsAreDone(std::chrono::milliseconds timeout)
 {
-    const bool done = runMessageLoopUntil([] { return BackgroundJobRegistry::processWide().running() == 0; }, timeout);
-    runMessageLoopFor(std::chrono::milliseconds(20));
-    return done;
+    // A result handled at the end may start the next stage (an analysis its render and mix report): done only
+    // once no job runs after the messages have been handled.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto idle = [] { return BackgroundJobRegistry::processWide().running() == 0; };
+    while (true)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!runMessageLoopUntil(idle, std::max(left, std::chrono::milliseconds(0))))
+            return false;
+        runMessageLoopFor(std::chrono::milliseconds(20));
+        if (idle())
+            return true;
+    }
 }
 
 bool openFileAndWait(QuillonAudioProcessorEditor& editor, const std::filesystem::path& path)

@@ -147,6 +147,9 @@ class StereoComparisonTest : public testing::EditorTest
                     << error;
             }
         }
+        // The window's analysis stage opens the file for playback itself: a test without the player closes it.
+        if (!openForPlayback && window.processor().engine.isFileLoaded())
+            window.processor().engine.stopStreamThread();
         ASSERT_EQ(window.processor().loadedFilePath.toStdString(), programme.file.utf8());
     }
 
@@ -542,7 +545,8 @@ TEST_F(StereoComparisonTest, ARecreatedEditorShowsTheStateAtOnceWithoutAJob)
     const juce::String summary = panel(window).statusText;
 
     window.reopenEditor();
-    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    // The new window restores the file (its metadata, analysis and render run again) but starts no comparison:
+    // the panel shows the processor's state at once and keeps it once those jobs have ended.
     const StereoComparisonPanelState& shown = panel(window);
     EXPECT_TRUE(shown.stereoLoaded);
     EXPECT_FALSE(shown.comparing);
@@ -550,6 +554,10 @@ TEST_F(StereoComparisonTest, ARecreatedEditorShowsTheStateAtOnceWithoutAJob)
     EXPECT_EQ(shown.statusText, summary);
     EXPECT_EQ(Inspect::abButton(window.editor()).getButtonText(), "B: STEREO");
     EXPECT_TRUE(Inspect::abButton(window.editor()).isVisible());
+    ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+    EXPECT_FALSE(panel(window).comparing);
+    EXPECT_TRUE(panel(window).listenToStereo);
+    EXPECT_TRUE(panel(window).stereoLoaded);
 }
 
 TEST_F(StereoComparisonTest, ALanguageSwitchRewritesTheSummaryDescriptionAndButton)
