@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -20,10 +14,9 @@
 #include "editor_harness.h"
 #include "engine/processor.h"
 #include "stage_holds.h"
+#include "support/dummy_jack_server.h"
 #include "support/fixtures.h"
 #include "support/temporary_folder.h"
-
-extern char** environ;
 
 namespace quillon
 {
@@ -34,72 +27,17 @@ using Inspect = EditorInspection;
 
 const std::filesystem::path earFile = testing::fixturePath("adm-wav/ear/test_bwf.wav");
 
-bool onPath(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-/** A JACK server of this test's own on the dummy backend (48 kHz, 512 frames, 16 playback ports); stopped
-    when it goes. */
-class DummyJackServer
-{
-  public:
-    explicit DummyJackServer(const std::filesystem::path& logFolder)
-    {
-        const std::string name = "quillon-window-test-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const std::string log = (logFolder / "jackd.log").string();
-        std::vector<std::string> arguments = {"jackd", "--no-realtime", "-t", "10000", "-n", name, "-d", "dummy",
-                                              "-r",    "48000",         "-p", "512",   "-C", "0",  "-P", "16"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int attempt = 0; attempt < 100 && pid > 0; ++attempt)
-        {
-            if (std::system("jack_lsp >/dev/null 2>&1") == 0)
-            {
-                running = true;
-                break;
-            }
-            usleep(100000);
-        }
-    }
-    ~DummyJackServer()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-    }
-    bool isRunning() const { return running; }
-
-  private:
-    pid_t pid = -1;
-    bool running = false;
-};
-
 TEST(StandaloneWindowOnJack, FileIsAnalysedPlayedAndRendered)
 {
     QUILLON_REQUIRE_FIXTURE(earFile);
     if (getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "no display: run under xvfb-run";
-    if (!onPath("jackd") || !onPath("jack_lsp"))
+    if (!testing::DummyJackServer::isInstalled())
         GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
     testing::initialiseGui();
     testing::TemporarySettings settings;
     testing::TemporaryFolder folder;
-    DummyJackServer server(folder.path());
+    testing::DummyJackServer server(folder.path());
     ASSERT_TRUE(server.isRunning()) << "the JACK server did not start";
 
     // The wrapper's settings name the JACK server's device, as its audio settings would save them.
