@@ -15,6 +15,7 @@
 #include "support/failing_writes.h"
 #include "support/fixtures.h"
 #include "support/installed_program.h"
+#include "support/mix_inputs.h"
 #include "support/report_inputs.h"
 #include "support/temporary_folder.h"
 #include "support/text_search.h"
@@ -170,6 +171,44 @@ TEST_F(ReportExportTest, EveryFormatOfTheEarFileByItsExtension)
         EXPECT_EQ(testing::countOf(html, "\n"), testing::countOf(html, "\r\n")) << name;
         EXPECT_NE(html.substr(0, 3), "\xEF\xBB\xBF");
     }
+}
+
+TEST_F(ReportExportTest, WholeRoadOfTheEarFileInTheWindow)
+{
+    QUILLON_REQUIRE_FIXTURE(earFile);
+    const auto qpdf = testing::findInstalledProgram("qpdf");
+    const auto pdftotext = testing::findInstalledProgram("pdftotext");
+    if (!qpdf || !pdftotext)
+        GTEST_SKIP() << "qpdf or poppler-utils not installed (scripts/install-deps.sh installs them)";
+    EditorWindow window(true, 1000, 700);
+    auto& editor = window.editor();
+    // Opened, analysed, rendered and its mix report built, each stage started by the one before.
+    ASSERT_TRUE(testing::openFileAndWait(editor, earFile));
+    ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
+    ASSERT_TRUE(Inspect::audioAnalysis(editor)->ok);
+    ASSERT_NE(Inspect::mixRender(editor), nullptr);
+    ASSERT_TRUE(Inspect::baseMixReport(editor).valid);
+    ASSERT_TRUE(Inspect::mixAnalysisView(editor).hasReport());
+    EXPECT_NE(testing::metricWithKey(Inspect::mixAnalysisView(editor).getReport(), "binaural.trim"), nullptr);
+    editor.showTabFor(&Inspect::mixAnalysisView(editor));
+    testing::runMessageLoopFor(50ms);
+    window.snapshot("mix-analysis-report-of-the-ear-file");
+
+    const testing::TemporaryFolder folder;
+    Inspect::writeReport(editor, fileOf(folder.path() / "road"));
+    EXPECT_EQ(status(editor), "Report exported: road.pdf");
+    const fs::path pdfPath = folder.path() / "road.pdf";
+    const auto check = testing::runChildProcess(*qpdf, {"--check", pdfPath.string()}, folder.path());
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const fs::path extracted = folder.path() / "road.text";
+    ASSERT_EQ(
+        testing::runChildProcess(*pdftotext, {"-enc", "UTF-8", pdfPath.string(), extracted.string()}, folder.path())
+            .exitCode,
+        0);
+    const std::string text = testing::readWholeFile(extracted);
+    for (const char* expected : {"test_bwf.wav", "PASS", "WARN", "dBTP"})
+        EXPECT_TRUE(testing::contains(text, expected)) << "missing: " << expected;
+    EXPECT_FALSE(testing::contains(text, "pending"));
 }
 
 TEST_F(ReportExportTest, FrenchReportDateAndSuggestedName)
