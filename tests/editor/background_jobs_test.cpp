@@ -147,7 +147,11 @@ TEST_F(BackgroundJobTest, ResultForAComponentThatIsGoneIsReleasedWithoutRunning)
             posted.store(true);
         },
         false);
-    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return posted.load(); }, 5000ms));
+    // Wait without dispatching messages: the loop would otherwise deliver the result before the target is gone.
+    const auto deadline = std::chrono::steady_clock::now() + 5000ms;
+    while (!posted.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(posted.load());
     target.reset();
     ASSERT_TRUE(testing::runUntilJobsAreDone());
     EXPECT_FALSE(handled);
