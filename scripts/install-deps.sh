@@ -12,6 +12,7 @@ packages=(
     libpugixml-dev libmysofa-dev libmysofa1
     libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
     fonts-dejavu-core fonts-open-sans xvfb xauth
+    libcurl4-gnutls-dev # the update check fetches its feed over HTTPS through libcurl
     qpdf poppler-utils ffmpeg locales
     chromium # test only: opens the HTML report headless
 )
