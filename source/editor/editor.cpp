@@ -649,6 +649,4 @@ void QuillonAudioProcessorEditor::showMainMenu() {}
 void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
 void QuillonAudioProcessorEditor::checkForUpdates() {}
 void QuillonAudioProcessorEditor::updateUpdateBanner() {}
-void QuillonAudioProcessorEditor::showMp4Info() {}
-void QuillonAudioProcessorEditor::loadMp4Container(const juce::File&) {}
 } // namespace quillon

@@ -161,6 +161,11 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void loadFile(const juce::File& file);
     /** The container branch: MP4, M4A and MOV files and files whose header is an ISO media file. */
     void loadMp4Container(const juce::File& file);
+    /** The container read (on its own thread): always hands a result back, also for an unreadable file. */
+    static void parseMp4Job(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
+                            std::uint64_t openRequest);
+    /** Applies a read container (on the message thread, when its open request is still the newest). */
+    void handleMp4Info(const juce::String& path, std::shared_ptr<Mp4Info> info);
     /** The parse job (on its own thread): reads the file's metadata, builds its bundle and hands both back. */
     static void parseFileJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
                              std::uint64_t openRequest);
@@ -335,6 +340,7 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();
     void updateWelcomeVisibility();
+    /** Writes every text of the shown container in the current language; nothing without one. */
     void showMp4Info();
     /** The Inspector shows this tree (labels in the current language), every item open. */
     void setInspectorTree(const AdmTreeNode& node);

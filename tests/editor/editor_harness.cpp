@@ -186,6 +186,27 @@ bool openFileAndWait(QuillonAudioProcessorEditor& editor, const std::filesystem:
            runUntilJobsAreDone();
 }
 
+void clickInspectorRow(QuillonAudioProcessorEditor& editor, int row)
+{
+    juce::TreeView& tree = EditorInspection::inspectorTree(editor);
+    juce::TreeViewItem* item = tree.getItemOnRow(row);
+    ASSERT_NE(item, nullptr);
+    juce::Component* content = tree.getViewport()->getViewedComponent();
+    ASSERT_NE(content, nullptr);
+    // The item's position spans its open sub-items too: its own row is the top of it.
+    const juce::Rectangle<int> position = item->getItemPosition(false);
+    // The rows' own components let the clicks through to the tree's content, as the framework's hit test does.
+    const juce::Point<float> at(static_cast<float>(position.getX() + 10),
+                                static_cast<float>(position.getY() + item->getItemHeight() / 2));
+    const juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::Time now = juce::Time::getCurrentTime();
+    content->mouseDown(juce::MouseEvent(source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f,
+                                        0.0f, content, content, now, at, now, 1, false));
+    content->mouseUp(juce::MouseEvent(source, at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, content,
+                                      content, now, at, now, 1, false));
+    EXPECT_TRUE(item->isSelected());
+}
+
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page)
 {
     for (int index = 0; index < tabs.getNumTabs(); ++index)

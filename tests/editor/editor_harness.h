@@ -68,13 +68,14 @@ struct EditorInspection
     static void setTimeCursor(Editor& e, double t, juce::Component* source, bool seek) { e.setTimeCursor(t, source, seek); }
     static void updateTimeBarRange(Editor& e) { e.updateTimeBarRange(); }
     static void updateTransport(Editor& e) { e.updateTransport(); }
+    static const std::shared_ptr<Mp4Info>& mp4Info(Editor& e) { return e.mp4Info; }
+    static juce::String& comparedFileName(Editor& e) { return e.comparedFileName; }
+    static juce::String& comparedAxmlText(Editor& e) { return e.comparedAxmlText; }
     static void resetViews(Editor& e) { e.resetViews(); }
     static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
     static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }
     static void startAdmDiff(Editor& e, const juce::File& file) { e.startAdmDiff(file); }
     static void chooseSecondAdmFile(Editor& e) { e.chooseSecondAdmFile(); }
-    static const juce::String& comparedAxmlText(Editor& e) { return e.comparedAxmlText; }
-    static const juce::String& comparedFileName(Editor& e) { return e.comparedFileName; }
     static void writeReport(Editor& e, const juce::File& file) { e.writeReport(file); }
     static void chooseReportFile(Editor& e) { e.chooseReportFile(); }
     static MixAnalysisReport& baseMixReport(Editor& e) { return e.baseMixReport; }
@@ -169,6 +170,10 @@ bool openFileAndWait(QuillonAudioProcessorEditor& editor, const std::filesystem:
 
 /** The tab index of a page, -1 when the tabs do not hold it. */
 int tabIndexOf(const juce::TabbedComponent& tabs, const juce::Component* page);
+
+/** Clicks one row of the Inspector tree (its tab shown, the tree laid out) as the user does; the row's item is
+    then selected. */
+void clickInspectorRow(QuillonAudioProcessorEditor& editor, int row);
 
 /** The tab names, in their order. */
 juce::StringArray tabNames(const juce::TabbedComponent& tabs);

@@ -49,17 +49,25 @@ std::vector<std::filesystem::path> makeMp4Samples(const std::filesystem::path& f
     std::vector<std::filesystem::path> paths;
     for (const auto& sample : mp4Samples())
     {
-        const auto path = folder / sample.fileName;
-        // The arguments are fixed above; only the path comes from outside.
-        const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + sample.arguments + " " +
-                                    shellQuoted(path.string()) + " </dev/null";
-        if (std::system(command.c_str()) != 0 || !std::filesystem::exists(path))
-        {
-            why = "ffmpeg could not make " + sample.fileName;
+        std::filesystem::path path = makeMp4Sample(folder, sample, why);
+        if (path.empty())
             return {};
-        }
-        paths.push_back(path);
+        paths.push_back(std::move(path));
     }
     return paths;
+}
+
+std::filesystem::path makeMp4Sample(const std::filesystem::path& folder, const Mp4Sample& sample, std::string& why)
+{
+    const auto path = folder / sample.fileName;
+    // The arguments are fixed by the tests; only the path comes from outside.
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + sample.arguments + " " +
+                                shellQuoted(path.string()) + " </dev/null";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(path))
+    {
+        why = "ffmpeg could not make " + sample.fileName;
+        return {};
+    }
+    return path;
 }
 } // namespace quillon::testing::mp4

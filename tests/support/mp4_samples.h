@@ -22,6 +22,9 @@ const std::vector<Mp4Sample>& mp4Samples();
 /** True when an `ffmpeg` program is on the path. */
 bool ffmpegAvailable();
 
+/** Makes one sample in the folder; its path, or an empty path (and the reason in `why`) when ffmpeg fails. */
+std::filesystem::path makeMp4Sample(const std::filesystem::path& folder, const Mp4Sample& sample, std::string& why);
+
 /** Makes every sample in the folder; returns their paths in the order of `mp4Samples`, or an empty list (and
     the reason in `why`) when ffmpeg is absent or fails. */
 std::vector<std::filesystem::path> makeMp4Samples(const std::filesystem::path& folder, std::string& why);
