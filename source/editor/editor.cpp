@@ -639,14 +639,4 @@ void QuillonAudioProcessorEditor::fileDragExit(const juce::StringArray&)
 
 // Workflows of the menus, choosers, jobs and comparisons: their controls lead here already.
 
-void QuillonAudioProcessorEditor::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-void QuillonAudioProcessorEditor::parentHierarchyChanged() {}
-bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress&)
-{
-    return false;
-}
-void QuillonAudioProcessorEditor::showMainMenu() {}
-void QuillonAudioProcessorEditor::showReleaseNotes(bool) {}
-void QuillonAudioProcessorEditor::checkForUpdates() {}
-void QuillonAudioProcessorEditor::updateUpdateBanner() {}
 } // namespace quillon

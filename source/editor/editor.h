@@ -155,8 +155,13 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void timerCallback() override;
 
     // Workflows that later work fills in; the controls and callbacks already lead to them.
+    /** The main menu as it stands now: ticks and texts of this moment, items of this deliverable. */
+    juce::PopupMenu buildMainMenu();
     void showMainMenu();
+    void showAbout(bool show);
     void showReleaseNotes(bool show);
+    /** The interface scale in tenths from 0.8 to 2.0 (standalone only); the window keeps its physical size. */
+    void setUiScale(double scale);
     void chooseAdmFile();
     void loadFile(const juce::File& file);
     /** The container branch: MP4, M4A and MOV files and files whose header is an ISO media file. */
@@ -279,6 +284,9 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void clearSoloMute();
     void checkForUpdates();
     void updateUpdateBanner();
+    /** Fetches the feed (on its own thread) and hands a version it found back. */
+    static void updateCheckJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, const juce::URL& feed);
+    void updateCheckResultHandler(const juce::String& version);
     /** The solo / mute clear button and, with `refreshSpeakers`, the Timeline's speaker strip for the current
         output (every speaker solo and mute cleared). Standalone program only. */
     void updateSoloMuteButton(bool refreshSpeakers = false);

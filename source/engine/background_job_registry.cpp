@@ -9,7 +9,11 @@ namespace
 struct ExitWait
 {
     BackgroundJobRegistry& registry;
-    ~ExitWait() { registry.waitUntilIdle(BackgroundJobRegistry::exitWait); }
+    ~ExitWait()
+    {
+        registry.requestStop();
+        registry.waitUntilIdle(BackgroundJobRegistry::exitWait);
+    }
 };
 } // namespace
 
@@ -44,6 +48,16 @@ bool BackgroundJobRegistry::waitUntilIdle(std::chrono::milliseconds timeout) con
 {
     std::unique_lock lock(mutex);
     return idle.wait_for(lock, timeout, [this] { return count == 0; });
+}
+
+void BackgroundJobRegistry::requestStop() noexcept
+{
+    stopping.store(true);
+}
+
+bool BackgroundJobRegistry::stopRequested() const noexcept
+{
+    return stopping.load();
 }
 
 BackgroundJobRegistry& BackgroundJobRegistry::processWide()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +33,10 @@ class BackgroundJobRegistry
     /** Returns true once no job is counted, false when the time ran out first. */
     bool waitUntilIdle(std::chrono::milliseconds timeout) const;
 
+    /** The code is about to be unloaded: jobs that can end early (a network fetch) see it and give up. */
+    void requestStop() noexcept;
+    bool stopRequested() const noexcept;
+
     /** The one registry of the process. It stays alive until the process ends, so that a job that outlives
         the wait still finds it; the module's exit waits for it as its destructor would. */
     static BackgroundJobRegistry& processWide();
@@ -40,5 +45,6 @@ class BackgroundJobRegistry
     mutable std::mutex mutex;
     mutable std::condition_variable idle;
     std::int32_t count = 0;
+    std::atomic<bool> stopping{false};
 };
 } // namespace quillon

@@ -98,6 +98,8 @@ void EditorTest::SetUp()
     applyTheme(false);
     setSetting("language", "en");
     setSetting("hrtfFile", "");
+    // No window of a test asks the network for a new version unless the test says so.
+    setSetting("updateCheck", "0");
 }
 
 void EditorTest::TearDown()

@@ -71,6 +71,13 @@ struct EditorInspection
     static const std::shared_ptr<Mp4Info>& mp4Info(Editor& e) { return e.mp4Info; }
     static juce::String& comparedFileName(Editor& e) { return e.comparedFileName; }
     static juce::String& comparedAxmlText(Editor& e) { return e.comparedAxmlText; }
+    static juce::PopupMenu buildMainMenu(Editor& e) { return e.buildMainMenu(); }
+    static void setUiScale(Editor& e, double scale) { e.setUiScale(scale); }
+    static void showAbout(Editor& e, bool show) { e.showAbout(show); }
+    static void showReleaseNotes(Editor& e, bool show) { e.showReleaseNotes(show); }
+    static AboutView* aboutView(Editor& e) { return e.aboutView.get(); }
+    static ReleaseNotesView* releaseNotesView(Editor& e) { return e.releaseNotesView.get(); }
+    static void checkForUpdates(Editor& e) { e.checkForUpdates(); }
     static void resetViews(Editor& e) { e.resetViews(); }
     static void updateTimelineLanes(Editor& e) { e.updateTimelineLanes(); }
     static void updateQcText(Editor& e, const QcReport& report) { e.updateQcText(report); }
