@@ -89,7 +89,18 @@ juce::PopupMenu QuillonAudioProcessorEditor::buildMainMenu()
 
 void QuillonAudioProcessorEditor::showMainMenu()
 {
-    buildMainMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&menuButton));
+    juce::PopupMenu::Options options = juce::PopupMenu::Options().withTargetComponent(&menuButton);
+    // The framework cannot place a menu whose button lies on no display (a window moved off every screen):
+    // the menu then opens at the top left of the main display.
+    const juce::Displays& displays = juce::Desktop::getInstance().getDisplays();
+    if (displays.getDisplayForPoint(menuButton.getScreenBounds().getCentre()) == nullptr)
+    {
+        const juce::Displays::Display* main = displays.getPrimaryDisplay();
+        if (main == nullptr)
+            return;
+        options = juce::PopupMenu::Options().withTargetScreenArea(main->userArea.withSize(1, 1));
+    }
+    buildMainMenu().showMenuAsync(options);
 }
 
 // Overlays ---------------------------------------------------------------------------------------------------
