@@ -163,7 +163,9 @@ bool QuillonAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
     if (standalone && key.getKeyCode() == juce::KeyPress::spaceKey && !modifiers.isAnyModifierKeyDown() &&
         playPauseButton.isEnabled())
     {
-        playPauseButton.triggerClick();
+        // The button's action at once (a posted click could find the button disabled by then).
+        if (playPauseButton.onClick)
+            playPauseButton.onClick();
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::escapeKey && !modifiers.isShiftDown() && !modifiers.isCtrlDown() &&

@@ -312,11 +312,10 @@ TEST_F(MainMenuTest, KeyTable)
     play.onClick = [&] { ++clicks; };
     play.setEnabled(true);
     EXPECT_TRUE(editor.keyPressed(Key(Key::spaceKey)));
-    EXPECT_TRUE(testing::runMessageLoopUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(clicks, 1);
     play.setEnabled(false);
     EXPECT_FALSE(editor.keyPressed(Key(Key::spaceKey)));
     EXPECT_FALSE(editor.keyPressed(Key(Key::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
-    testing::runMessageLoopFor(50ms);
     EXPECT_EQ(clicks, 1);
     play.onClick = previous;
 }
