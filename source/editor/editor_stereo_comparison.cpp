@@ -110,7 +110,11 @@ void QuillonAudioProcessorEditor::stereoComparisonJob(const StereoComparisonJobI
         }
     }
     if (track == nullptr)
+    {
+        // Never left busy: a comparison of the loaded version without one says so.
+        postFailure("no stereo version loaded");
         return;
+    }
 
     const FoldDownMeasurement measurement = renderStereoFoldDown(
         input.immersivePath, *input.analysis, input.spatial, input.output,
