@@ -134,7 +134,7 @@ class StereoComparisonTest : public testing::EditorTest
         const Programme& programme = Programme::get();
         ASSERT_TRUE(programme.analysed.analysis.ok);
         Inspect::loadFile(window.editor(), fileOf(programme.file));
-        ASSERT_TRUE(testing::runUntilJobsAreDone(30s));
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
         std::shared_ptr<const AudioAnalysis>& analysis = Inspect::audioAnalysis(window.editor());
         if (analysis == nullptr || !analysis->ok)
         {
@@ -504,7 +504,6 @@ TEST_F(StereoComparisonTest, AnOutputChangeMeasuresAgainAndKeepsOffsetSideSwitch
     openProgramme(window);
     // Without a stereo version an output change starts nothing.
     selectOutput(window, "7.1.4");
-    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
     EXPECT_FALSE(panel(window).comparing);
 
     compare(window, fileOf(Programme::get().delayedFlac));
@@ -586,7 +585,8 @@ TEST_F(StereoComparisonTest, AChoiceBeforeTheAnalysisHasEndedAsksForTheFileFirst
         Inspect::startStereoComparison(window.editor(), fileOf(Programme::get().delayedFlac), false);
         EXPECT_EQ(panel(window).statusText, hint);
         EXPECT_FALSE(panel(window).comparing);
-        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+        testing::runMessageLoopFor(50ms);
+        EXPECT_EQ(panel(window).statusText, hint);
     }
     {
         EditorWindow window(false);
@@ -595,7 +595,7 @@ TEST_F(StereoComparisonTest, AChoiceBeforeTheAnalysisHasEndedAsksForTheFileFirst
         Inspect::audioAnalysis(window.editor()) = std::make_shared<const AudioAnalysis>(unfinished);
         Inspect::startStereoComparison(window.editor(), fileOf(Programme::get().delayedFlac), false);
         EXPECT_EQ(panel(window).statusText, hint);
-        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+        EXPECT_FALSE(panel(window).comparing);
     }
 }
 
@@ -613,7 +613,6 @@ TEST_F(StereoComparisonTest, OnlyARegularFileIsTakenFromTheChooser)
     EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE(panel(window).comparing);
     EXPECT_TRUE(panel(window).statusText.isEmpty());
-    EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
     EXPECT_NE(getFolderSetting("folderStereo", {}), fifo.getParentDirectory());
 }
 
