@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/live_loudness_interface.h"
+#include "support/local_http_server.h"
 
 namespace
 {
@@ -26,6 +27,7 @@ const juce::File moduleFile(QUILLON_VST3_BINARY);
 const juce::File bundle = moduleFile.getParentDirectory().getParentDirectory().getParentDirectory();
 
 const char* const unloadOption = "--load-and-unload";
+const char* const unloadDuringCheckOption = "--unload-during-update-check";
 
 bool moduleIsLoaded()
 {
@@ -93,6 +95,31 @@ int loadAndUnload()
         if (!moduleIsLoaded())
             return 4;
         // JUCE's shutdown releases its module cache: the factory goes, ModuleExit is called, the module closed.
+    }
+    return moduleIsLoaded() ? 1 : 0;
+}
+
+/** Opens the effect's window (its update check starts against the feed of the settings, which holds its
+    answer) and closes it, the instance and JUCE at once: the module must unload without a crash. */
+int unloadDuringUpdateCheck()
+{
+    {
+        juce::ScopedJuceInitialiser_GUI runtime;
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, bundle.getFullPathName());
+        if (types.size() != 1)
+            return 2;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        if (instance == nullptr)
+            return 3;
+        std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
+        if (editor == nullptr)
+            return 5;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        editor.reset();
+        instance.reset();
     }
     return moduleIsLoaded() ? 1 : 0;
 }
@@ -284,6 +311,40 @@ TEST(Vst3HostModule, UnloadsCleanly)
     EXPECT_NE(status, 4u) << "the module was not loaded while its instance lived";
     EXPECT_EQ(status, 0u) << "the module stayed in memory after the host closed it\n" << output;
 }
+TEST(Vst3HostModule, UnloadsWhileTheWindowsUpdateCheckWaitsForItsAnswer)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display: run under xvfb-run";
+    // A feed on 127.0.0.1 that holds its answer 3 s.
+    std::atomic<int> requests{0};
+    quillon::testing::LocalHttpServer server([&](const std::string&) {
+        ++requests;
+        return quillon::testing::LocalHttpServer::Reply{
+            quillon::testing::LocalHttpServer::answer(200, R"({"version":"9.0.0"})"), std::chrono::milliseconds(3000)};
+    });
+    const juce::File config = juce::File::createTempFile("quillon-config");
+    const juce::File settings = config.getChildFile("Brennick/Quillon/settings.cfg");
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE(settings.replaceWithText("language=en\nupdateCheck=1\nupdateLastCheck=0\nupdateFeedUrl=" +
+                                         juce::String(server.url("/latest.json")) + "\n"));
+
+    juce::ChildProcess child;
+    const juce::String self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName();
+    const juce::String previous = juce::SystemStats::getEnvironmentVariable("XDG_CONFIG_HOME", {});
+    setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    const bool started = child.start(juce::StringArray{self, unloadDuringCheckOption});
+    if (previous.isEmpty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+    ASSERT_TRUE(started);
+    const juce::String output = child.readAllProcessOutput();
+    ASSERT_TRUE(child.waitForProcessToFinish(60000)) << output;
+    EXPECT_EQ(child.getExitCode(), 0u) << output;
+    EXPECT_EQ(requests.load(), 1) << "the window's check reached the feed";
+    EXPECT_EQ(settings.loadFileAsString().indexOf("updateLastCheck=0\n"), -1) << "the attempt's time is stored";
+    config.deleteRecursively();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -291,6 +352,8 @@ int main(int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new HostApplication(); };
     if (argc == 2 && juce::String(argv[1]) == unloadOption)
         return loadAndUnload();
+    if (argc == 2 && juce::String(argv[1]) == unloadDuringCheckOption)
+        return unloadDuringUpdateCheck();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new JuceRuntime());
     return RUN_ALL_TESTS();
