@@ -28,6 +28,27 @@ float currentScale()
 {
     return juce::Desktop::getInstance().getGlobalScaleFactor();
 }
+
+/** An overlay's Close: the overlay goes once its own button handler has returned, if the editor still exists. */
+std::function<void()> closeLater(juce::Component::SafePointer<Editor> editor, void (Editor::*show)(bool))
+{
+    return [editor, show] {
+        juce::MessageManager::callAsync([editor, show] {
+            if (Editor* target = editor.getComponent())
+                (target->*show)(false);
+        });
+    };
+}
+
+/** An overlay covers the whole editor, in front, with the keyboard focus. */
+void present(Editor& editor, juce::Component& overlay)
+{
+    editor.addAndMakeVisible(overlay);
+    overlay.setBounds(editor.getLocalBounds());
+    overlay.setWantsKeyboardFocus(true);
+    overlay.toFront(true);
+    overlay.grabKeyboardFocus();
+}
 } // namespace
 
 juce::PopupMenu QuillonAudioProcessorEditor::buildMainMenu()
@@ -112,22 +133,12 @@ void QuillonAudioProcessorEditor::showAbout(bool show)
         return;
     aboutView = std::make_unique<AboutView>(currentVersion);
     juce::Component::SafePointer<Editor> editor(this);
-    // The card's own button handler finishes before the card goes.
-    aboutView->onClose = [editor] {
-        juce::MessageManager::callAsync([editor] {
-            if (editor != nullptr)
-                editor->showAbout(false);
-        });
-    };
+    aboutView->onClose = closeLater(editor, &Editor::showAbout);
     aboutView->onShowReleaseNotes = [editor] {
         if (editor != nullptr)
             editor->showReleaseNotes(true);
     };
-    addAndMakeVisible(*aboutView);
-    aboutView->setBounds(getLocalBounds());
-    aboutView->setWantsKeyboardFocus(true);
-    aboutView->toFront(true);
-    aboutView->grabKeyboardFocus();
+    present(*this, *aboutView);
 }
 
 void QuillonAudioProcessorEditor::showReleaseNotes(bool show)
@@ -140,18 +151,8 @@ void QuillonAudioProcessorEditor::showReleaseNotes(bool show)
         return;
     }
     releaseNotesView = std::make_unique<ReleaseNotesView>(currentVersion);
-    juce::Component::SafePointer<Editor> editor(this);
-    releaseNotesView->onClose = [editor] {
-        juce::MessageManager::callAsync([editor] {
-            if (editor != nullptr)
-                editor->showReleaseNotes(false);
-        });
-    };
-    addAndMakeVisible(*releaseNotesView);
-    releaseNotesView->setBounds(getLocalBounds());
-    releaseNotesView->setWantsKeyboardFocus(true);
-    releaseNotesView->toFront(true);
-    releaseNotesView->grabKeyboardFocus();
+    releaseNotesView->onClose = closeLater(juce::Component::SafePointer<Editor>(this), &Editor::showReleaseNotes);
+    present(*this, *releaseNotesView);
 }
 
 // Keys, wheel and scale --------------------------------------------------------------------------------------
