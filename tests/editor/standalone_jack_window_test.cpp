@@ -12,6 +12,7 @@
 
 #include "editor/standalone_audio.h"
 #include "editor_harness.h"
+#include "standalone_jack_window.h"
 #include "engine/processor.h"
 #include "stage_holds.h"
 #include "support/dummy_jack_server.h"
@@ -40,21 +41,8 @@ TEST(StandaloneWindowOnJack, FileIsAnalysedPlayedAndRendered)
     testing::DummyJackServer server(folder.path());
     ASSERT_TRUE(server.isRunning()) << "the JACK server did not start";
 
-    // The wrapper's settings name the JACK server's device, as its audio settings would save them.
-    juce::PropertiesFile::Options options;
-    options.applicationName = "QuillonWindowTest";
-    options.filenameSuffix = ".settings";
-    options.folderName = juce::String(folder.path().string());
-    auto properties = std::make_unique<juce::PropertiesFile>(
-        juce::File(juce::String(folder.path().string())).getChildFile("window.settings"), options);
-    properties->setValue(
-        "audioSetup",
-        juce::parseXML(R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)")
-            .get());
-
-    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    const auto previousWrapper = wrapper;
-    wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    const auto properties = testing::jackDeviceSettings(folder.path());
+    const testing::StandaloneWrapperScope standalone;
     {
         auto window =
             std::make_unique<juce::StandaloneFilterWindow>("Quillon", juce::Colours::black, properties.get(), false);
@@ -123,7 +111,6 @@ TEST(StandaloneWindowOnJack, FileIsAnalysedPlayedAndRendered)
         EXPECT_LT(quitTime, 5s) << "the cancelled analysis stopped at its next report";
         EXPECT_TRUE(testing::runUntilJobsAreDone(30000ms));
     }
-    wrapper = previousWrapper;
 }
 } // namespace
 } // namespace quillon

@@ -21,6 +21,7 @@
 #include "editor/settings_store.h"
 #include "editor/theme.h"
 #include "editor_harness.h"
+#include "standalone_jack_window.h"
 #include "engine/background_job_registry.h"
 #include "engine/level_match.h"
 #include "engine/offline_render.h"
@@ -755,19 +756,8 @@ TEST(StereoComparisonOnJack, TheStereoVersionIsComparedThenPlayedAsBThroughTheDe
     ASSERT_TRUE(server.isRunning()) << "the JACK server did not start";
     const Programme& programme = Programme::get();
 
-    juce::PropertiesFile::Options options;
-    options.applicationName = "QuillonStereoTest";
-    options.filenameSuffix = ".settings";
-    auto properties = std::make_unique<juce::PropertiesFile>(
-        juce::File(juce::String(folder.path().string())).getChildFile("window.settings"), options);
-    properties->setValue(
-        "audioSetup",
-        juce::parseXML(R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)")
-            .get());
-
-    auto& wrapper = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    const auto previousWrapper = wrapper;
-    wrapper = juce::AudioProcessor::wrapperType_Standalone;
+    const auto properties = testing::jackDeviceSettings(folder.path());
+    const testing::StandaloneWrapperScope standalone;
     {
         auto window =
             std::make_unique<juce::StandaloneFilterWindow>("Quillon", juce::Colours::black, properties.get(), false);
@@ -822,7 +812,6 @@ TEST(StereoComparisonOnJack, TheStereoVersionIsComparedThenPlayedAsBThroughTheDe
         window.reset();
         EXPECT_TRUE(testing::runUntilJobsAreDone(30s));
     }
-    wrapper = previousWrapper;
 }
 } // namespace
 } // namespace quillon
