@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/background_job_registry.h"
 
@@ -24,11 +29,23 @@ bool launchJobThread(std::function<void()> job, bool backgroundPriority)
         work = nullptr;
         registry.jobFinished();
     };
-    const auto priority = backgroundPriority ? juce::Thread::Priority::background : juce::Thread::Priority::normal;
-    if (juce::Thread::launch(priority, std::move(body)))
+    // A plain detached thread, not the framework's self-deleting one: that one can finish a short job and delete
+    // itself while the launching thread still holds its start lock, which the launcher then releases freed.
+    try
+    {
+        std::thread([backgroundPriority, run = std::move(body)]() mutable {
+            if (backgroundPriority)
+                setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10); // best effort
+            run();
+        }).detach();
         return true;
-    registry.jobFinished();
-    return false;
+    }
+    catch (...)
+    {
+        // The system refused a thread (or its memory): the job never runs.
+        registry.jobFinished();
+        return false;
+    }
 }
 
 namespace
