@@ -136,12 +136,11 @@ class HtmlWriter
         out += "<ul>\n";
         for (const auto& finding : data.qc->findings)
         {
-            const std::string& text = french && !finding.textFr.empty() ? finding.textFr : finding.textEn;
             out += "<li class=\"";
             out += findingClass(finding.severity);
             out += "\">[";
             out += severityName(finding.severity, language);
-            out += "] " + escapeHtml(text) + "</li>\n";
+            out += "] " + escapeHtml(shownFindingText(finding, language)) + "</li>\n";
         }
         out += "</ul>\n";
     }

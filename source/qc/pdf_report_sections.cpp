@@ -189,8 +189,7 @@ void drawPdfQualityControl(PdfDocument& document, const QcReport* qc, int langua
     }
     for (const QcFinding& finding : qc->findings)
     {
-        const std::string& text = language == 1 && !finding.textFr.empty() ? finding.textFr : finding.textEn;
-        const std::vector<std::string> lines = wordWrapText(text, 451, 8.5);
+        const std::vector<std::string> lines = wordWrapText(shownFindingText(finding, language), 451, 8.5);
         if (noRoomFor(document, 12.0 * lines.size() + 4))
             document.newPage();
         document.drawBadge(40, document.cursorY - 1, 56, pdfSeverityColour(finding.severity),

@@ -29,6 +29,11 @@ const char* severityName(std::int32_t severity, int language)
     }
 }
 
+const std::string& shownFindingText(const QcFinding& finding, int language)
+{
+    return language == 1 && !finding.textFr.empty() ? finding.textFr : finding.textEn;
+}
+
 std::string formatDecimal2(double value, bool french)
 {
     // Written in full whatever the magnitude: a fixed-size buffer would cut the digits of a huge value.

@@ -43,6 +43,10 @@ struct QcReport
     for any value that is no severity. Language 1 is French, any other value English. */
 const char* severityName(std::int32_t severity, int language);
 
+/** The sentence of a finding that readers show in the language (1 French, anything else English): the French one
+    in French when it is not empty, otherwise the English one. */
+const std::string& shownFindingText(const QcFinding& finding, int language);
+
 /** A number with two decimals as finding texts print it ("3.00"), with a decimal comma in French ("3,00").
     Independent of the process locale; never fails ("nan", "inf" for values that are not finite). */
 std::string formatDecimal2(double value, bool french);

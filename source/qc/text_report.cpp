@@ -48,8 +48,7 @@ class TextReportWriter
         write("VERDICT", sep, severityName(data.qc->worstSeverity, language), "\n\n");
         for (const auto& finding : data.qc->findings)
         {
-            const std::string& text = french && !finding.textFr.empty() ? finding.textFr : finding.textEn;
-            write("[", severityName(finding.severity, language), "] ", text, "\n");
+            write("[", severityName(finding.severity, language), "] ", shownFindingText(finding, language), "\n");
         }
     }
 
