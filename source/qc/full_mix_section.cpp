@@ -5,18 +5,12 @@
 #include "qc/mix_thresholds.h"
 #include "qc/mix_value_format.h"
 #include "qc/phase_opposition.h"
+#include "qc/report_numbers.h"
 
 namespace quillon
 {
 namespace
 {
-constexpr float noValue = -999.0f;
-
-bool hasValue(float level)
-{
-    return level > noValue;
-}
-
 /** The label suffixes naming the render: " (Quillon 7.1.4 render)" / " (rendu 7.1.4 de Quillon)". */
 struct RenderSuffix
 {
@@ -117,7 +111,7 @@ void addFullMixSection(MixAnalysisReport& report, const MixRender& render)
                    loudness.loudnessRange, "LU");
     addLevelMetric(report, "truepeak.render", "True peak, full mix", "True peak, mix complet", suffix,
                    loudness.truePeak, "dBTP");
-    const bool hasPlr = hasValue(loudness.truePeak) && hasValue(loudness.integrated);
+    const bool hasPlr = hasLevelValue(loudness.truePeak) && hasLevelValue(loudness.integrated);
     const double plr = hasPlr ? static_cast<double>(loudness.truePeak) - loudness.integrated : 0.0;
     if (hasPlr)
         addMetric(report, "plr", MixSection::DynamicsAndBalance,
@@ -125,7 +119,7 @@ void addFullMixSection(MixAnalysisReport& report, const MixRender& render)
                    "Rapport crête / loudness (PLR), mix complet" + suffix.fr},
                   formatFigure(plr, 1, false) + " dB", MeasurementKind::Estimated, formatFigure(plr, 1, true) + " dB");
 
-    if (hasValue(render.frontLoudness) && hasValue(render.backLoudness))
+    if (hasLevelValue(render.frontLoudness) && hasLevelValue(render.backLoudness))
         addBalanceItems(report, static_cast<double>(render.frontLoudness) - render.backLoudness, thresholds);
 
     if (addRenderPhaseItems(report, render))
@@ -133,7 +127,7 @@ void addFullMixSection(MixAnalysisReport& report, const MixRender& render)
 
     // 0 is the meter's reading when it found no range at all, not a range found low.
     const float range = loudness.loudnessRange;
-    if (hasValue(range) && range != 0.0f && range < thresholds.lraLowLu)
+    if (hasLevelValue(range) && range != 0.0f && range < thresholds.lraLowLu)
     {
         MixObservation& o = addObservation(
             report, "dyn.lra.low", MixSection::DynamicsAndBalance, ObservationSeverity::Note,

@@ -9,6 +9,7 @@
 #include "model/number_text.h"
 #include "qc/mix_numbers.h"
 #include "qc/mix_value_format.h"
+#include "qc/report_numbers.h"
 
 namespace quillon
 {
@@ -31,16 +32,6 @@ constexpr double gainNoteDb = 0.05;
 
 constexpr const char* stereoFileLimit =
     "Comparison with the stereo version needs the stereo file: load it in the comparison zone.";
-
-bool hasValue(float level)
-{
-    return level > -999.0f;
-}
-
-std::string decimals(double x, int precision, bool french)
-{
-    return french ? formatDecimalComma(x, precision) : formatDecimal(x, precision);
-}
 
 std::string whole(int x)
 {
@@ -81,13 +72,13 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
 
     const auto gains = [&](bool french)
     {
-        auto text = decimals(match.gainA, 1, french) + " / " + decimals(match.gainB, 1, french) + " dB";
+        auto text = formatFigure(match.gainA, 1, french) + " / " + formatFigure(match.gainB, 1, french) + " dB";
         if (std::abs(match.trim) > gainNoteDb)
             text += (french ? " (niveau de l'immersif retouché de " : " (immersive level adjusted by ") +
-                    signPrefix(match.trim) + decimals(match.trim, 1, french) +
+                    signPrefix(match.trim) + formatFigure(match.trim, 1, french) +
                     (french ? " dB par rapport à la loudness égale)" : " dB from equal loudness)");
         if (match.ceilingCorrection < -gainNoteDb)
-            text += (french ? " (dont " : " (incl. ") + decimals(match.ceilingCorrection, 1, french) +
+            text += (french ? " (dont " : " (incl. ") + formatFigure(match.ceilingCorrection, 1, french) +
                     (french ? " dB de marge de crête)" : " dB peak margin)");
         return text;
     };
@@ -111,7 +102,7 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
     const auto offset = [&](bool french)
     {
         auto text = formatSignedMs(a.offsetSeconds, french) + (french ? " (corrélation " : " (correlation ") +
-                    decimals(a.confidence, 2, french) + ")";
+                    formatFigure(a.confidence, 2, french) + ")";
         if (a.driftValid)
             text += (french ? " ; début " : "; start ") + formatSignedMs(a.firstOffsetSeconds, french) +
                     (french ? " à " : " at ") + formatMinutesSeconds(a.firstTimeSeconds) +
@@ -128,7 +119,7 @@ void addLoudnessObservations(MixAnalysisReport& items, const StereoComparison& c
 {
     const auto& stereo = c.stereoLoudness;
     const auto& render = c.renderLoudness;
-    if (!hasValue(stereo.integrated) || !hasValue(render.integrated))
+    if (!hasLevelValue(stereo.integrated) || !hasLevelValue(render.integrated))
         return;
 
     const double l = static_cast<double>(stereo.integrated) - render.integrated;
@@ -256,7 +247,7 @@ void addContentObservations(MixAnalysisReport& items, const StereoComparison& c)
                     text += french ? " ; " : "; ";
                 text += formatMinutesSeconds(note.startSeconds) + " - " + formatMinutesSeconds(note.endSeconds) + ", " +
                         formatFrequency(note.lowHz, french) + " - " + formatFrequency(note.highHz, french) + ", +" +
-                        decimals(note.meanDb, 1, french) + " dB";
+                        formatFigure(note.meanDb, 1, french) + " dB";
             }
             return text;
         };

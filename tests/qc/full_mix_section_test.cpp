@@ -3,6 +3,7 @@
 
 #include "qc/full_mix_section.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,8 @@ TEST(FullMixSection, LoudnessRangeAndPeakToLoudnessObservations)
         {"range 0: no range found", -16.0f, 0.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {}},
         {"range without value", -16.0f, -1000.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {}},
         {"both low, range first", -10.0f, 2.0f, -4.0f, "-10.0 LUFS", "6.0 dB", {"dyn.lra.low", "dyn.plr.low"}},
+        // A reading that is not finite comes only from damaged data: no ratio is made from it.
+        {"true peak not finite", -16.0f, 8.0f, std::numeric_limits<float>::infinity(), "-16.0 LUFS", "", {}},
     };
     for (const auto& c : cases)
     {

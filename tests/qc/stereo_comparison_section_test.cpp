@@ -4,6 +4,7 @@
 #include "qc/stereo_comparison_section.h"
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -280,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                             c.stereoLoudness.integrated = -10.0f;
                             c.renderLoudness.loudnessRange = 20.0f;
                         },
+                        {}},
+        ObservationCase{"stereo_loudness_not_finite_no_level_note",
+                        [](StereoComparison& c)
+                        { c.stereoLoudness.integrated = std::numeric_limits<float>::infinity(); },
                         {}},
         ObservationCase{"longer_by_just_over_a_frame",
                         [](StereoComparison& c) { c.stereoDurationSeconds = c.immersiveDurationSeconds + 0.0417; },
