@@ -7,6 +7,7 @@
 
 #include "model/delivery_metadata.h"
 #include "qc/enum_index.h"
+#include "qc/mix_value_format.h"
 #include "qc/phase_opposition.h"
 #include "qc/report_numbers.h"
 
@@ -343,7 +344,7 @@ void addPhaseRow(DeliveryRows& rows, const AudioAnalysis& analysis, const MixRen
         return;
     }
 
-    const std::string percent = std::to_string(std::lround(worst.coverage * 100.0f));
+    const std::string percent = formatWholePercent(worst.coverage);
     std::string value =
         worst.pair->leftName + " / " + worst.pair->rightName +
         (worst.fromRender ? renderSuffix : std::string(rows.pick(" (file tracks)", " (pistes du fichier)"))) + " : " +
