@@ -10,6 +10,7 @@
 #include "qc/mix_value_format.h"
 #include "qc/phase_opposition.h"
 #include "qc/report_numbers.h"
+#include "qc/report_texts.h"
 
 namespace quillon
 {
@@ -405,8 +406,7 @@ DeliveryReport runDeliveryChecks(const AudioAnalysis& analysis, const MixRender*
     {
         report.renderIntegratedLufs = measuredRender->loudness.integrated;
         report.renderTruePeakDbtp = measuredRender->loudness.truePeak;
-        renderSuffix = rows.french ? " (rendu " + measuredRender->layout + " de Quillon)"
-                                   : " (Quillon " + measuredRender->layout + " render)";
+        renderSuffix = " (" + shownText(quillonRenderName(measuredRender->layout), language) + ")";
     }
     addLoudnessAndPeakRows(rows, analysis, measuredRender, profile, renderSuffix);
     addPhaseRow(rows, analysis, measuredRender, renderSuffix);

@@ -6,20 +6,14 @@
 #include "qc/mix_value_format.h"
 #include "qc/phase_opposition.h"
 #include "qc/report_numbers.h"
+#include "qc/report_texts.h"
 
 namespace quillon
 {
 namespace
 {
-/** The label suffixes naming the render: " (Quillon 7.1.4 render)" / " (rendu 7.1.4 de Quillon)". */
-struct RenderSuffix
-{
-    std::string en;
-    std::string fr;
-};
-
 void addLevelMetric(MixAnalysisReport& report, const char* key, const char* labelEn, const char* labelFr,
-                    const RenderSuffix& suffix, float level, const char* unit)
+                    const BilingualText& suffix, float level, const char* unit)
 {
     addMetric(report, key, MixSection::DynamicsAndBalance, {labelEn + suffix.en, labelFr + suffix.fr},
               formatLevel(level, unit, false), MeasurementKind::Estimated, formatLevel(level, unit, true));
@@ -62,6 +56,7 @@ void addBalanceItems(MixAnalysisReport& report, double balance, const MixAnalysi
 bool addRenderPhaseItems(MixAnalysisReport& report, const MixRender& render)
 {
     const double duration = render.loudnessSeries.empty() ? 0.0 : render.loudnessSeries.back().timeSeconds;
+    const BilingualText renderName = quillonRenderName(render.layout);
     bool added = false;
     for (const PairSummary& pair : render.speakerPairs)
     {
@@ -73,9 +68,9 @@ bool addRenderPhaseItems(MixAnalysisReport& report, const MixRender& render)
         MixObservation& o = addObservation(report, "phase.render", MixSection::PhaseAndMonoCompatibility,
                                            ObservationSeverity::Check, MeasurementKind::Estimated,
                                            {"Phase opposition measured between " + left + " and " + right +
-                                                " of the Quillon " + render.layout + " render.",
+                                                " of the " + renderName.en + ".",
                                             "Opposition de phase mesurée entre " + left + " et " + right +
-                                                " du rendu " + render.layout + " de Quillon."});
+                                                " du " + renderName.fr + "."});
         o.detail = {"Correlation below -0.3 on " + formatPercent(coverage) +
                         " of the programme (threshold 30%); median correlation " +
                         formatFigure(pair.medianCorrelation, 2, false) + "; mono sum " +
@@ -102,7 +97,9 @@ void addFullMixSection(MixAnalysisReport& report, const MixRender& render)
     if (!render.ok || !report.valid)
         return;
     const MixAnalysisThresholds thresholds;
-    const RenderSuffix suffix{" (Quillon " + render.layout + " render)", " (rendu " + render.layout + " de Quillon)"};
+    // The label suffixes naming the render: " (Quillon 7.1.4 render)" / " (rendu 7.1.4 de Quillon)".
+    const BilingualText renderName = quillonRenderName(render.layout);
+    const BilingualText suffix{" (" + renderName.en + ")", " (" + renderName.fr + ")"};
     const LoudnessResults& loudness = render.loudness;
 
     addLevelMetric(report, "loudness.full", "Integrated loudness, full mix", "Loudness intégrée, mix complet", suffix,

@@ -4,6 +4,7 @@
 
 #include "qc/mix_value_format.h"
 #include "qc/phase_opposition.h"
+#include "qc/report_texts.h"
 
 namespace quillon
 {
@@ -35,8 +36,10 @@ void refreshPhaseFindings(QcReport& report, const AudioAnalysis& analysis, const
     for (const PairSummary& pair : analysis.pairs)
         addPhaseOppositionFinding(report, analysis, pair, "file tracks", "pistes du fichier");
     if (render && render->ok)
+    {
+        const BilingualText renderName = quillonRenderName(render->layout);
         for (const PairSummary& pair : render->speakerPairs)
-            addPhaseOppositionFinding(report, analysis, pair, "Quillon " + render->layout + " render",
-                                      "rendu " + render->layout + " de Quillon");
+            addPhaseOppositionFinding(report, analysis, pair, renderName.en, renderName.fr);
+    }
 }
 } // namespace quillon

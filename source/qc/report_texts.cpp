@@ -15,6 +15,11 @@ std::string admDiffSummary(const AdmDiff& diff, int language)
     return text;
 }
 
+BilingualText quillonRenderName(const std::string& layout)
+{
+    return {"Quillon " + layout + " render", "rendu " + layout + " de Quillon"};
+}
+
 std::string noneIfEmpty(const std::string& text, int language)
 {
     if (!text.empty())
