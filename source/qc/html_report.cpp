@@ -227,7 +227,7 @@ class HtmlWriter
             return;
         const AdmDiff& diff = *data.diff;
         heading("h2", "Semantic Diff (A vs B)", "Comparaison sémantique (A / B)");
-        if (diff.added == 0 && diff.removed == 0 && diff.changed == 0)
+        if (!hasAdmDifferences(diff))
         {
             paragraph("No semantic differences.", "Aucune différence sémantique.");
             return;

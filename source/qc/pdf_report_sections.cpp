@@ -251,7 +251,7 @@ void drawPdfMixAnalysis(PdfDocument& document, const MixAnalysisReport& report, 
 void drawPdfSemanticDiff(PdfDocument& document, const AdmDiff& diff, int language)
 {
     const bool french = language == 1;
-    const std::string summary = diff.added != 0 || diff.removed != 0 || diff.changed != 0
+    const std::string summary = hasAdmDifferences(diff)
                                     ? admDiffSummary(diff, language)
                                     : pickText(language, "no semantic differences", "aucune différence sémantique");
     drawSectionHeading(document, pickText(language, "Semantic diff (A vs B)", "Comparaison sémantique (A / B)"),

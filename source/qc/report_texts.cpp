@@ -2,6 +2,11 @@
 
 namespace quillon
 {
+bool hasAdmDifferences(const AdmDiff& diff)
+{
+    return diff.added != 0 || diff.removed != 0 || diff.changed != 0;
+}
+
 std::string admDiffSummary(const AdmDiff& diff, int language)
 {
     const bool french = language == 1;

@@ -9,6 +9,9 @@ namespace quillon
 {
 // Texts the reports, the delivery checks and the findings share. Language 1 is French, any other value English.
 
+/** Whether a comparison counted any added, removed or modified entry. */
+bool hasAdmDifferences(const AdmDiff& diff);
+
 /** The counts of a comparison: "+2 added, -1 removed, ~3 modified" / "+2 ajouté(s), -1 supprimé(s),
     ~3 modifié(s)". */
 std::string admDiffSummary(const AdmDiff& diff, int language);

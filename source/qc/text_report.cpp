@@ -100,7 +100,7 @@ class TextReportWriter
             return;
         const AdmDiff& diff = *data.diff;
         out += pick("\n-- Semantic Diff (A vs B) --\n", "\n-- Comparaison sémantique (A / B) --\n");
-        if (diff.added == 0 && diff.removed == 0 && diff.changed == 0)
+        if (!hasAdmDifferences(diff))
         {
             out += pick("No semantic differences.\n", "Aucune différence sémantique.\n");
             return;
