@@ -65,12 +65,11 @@ bool addRenderPhaseItems(MixAnalysisReport& report, const MixRender& render)
         const double coverage = coverageRatio(pair, duration);
         const std::string& left = pair.leftName;
         const std::string& right = pair.rightName;
-        MixObservation& o = addObservation(report, "phase.render", MixSection::PhaseAndMonoCompatibility,
-                                           ObservationSeverity::Check, MeasurementKind::Estimated,
-                                           {"Phase opposition measured between " + left + " and " + right +
-                                                " of the " + renderName.en + ".",
-                                            "Opposition de phase mesurée entre " + left + " et " + right +
-                                                " du " + renderName.fr + "."});
+        MixObservation& o = addObservation(
+            report, "phase.render", MixSection::PhaseAndMonoCompatibility, ObservationSeverity::Check,
+            MeasurementKind::Estimated,
+            {"Phase opposition measured between " + left + " and " + right + " of the " + renderName.en + ".",
+             "Opposition de phase mesurée entre " + left + " et " + right + " du " + renderName.fr + "."});
         o.detail = {"Correlation below -0.3 on " + formatPercent(coverage) +
                         " of the programme (threshold 30%); median correlation " +
                         formatFigure(pair.medianCorrelation, 2, false) + "; mono sum " +
