@@ -66,10 +66,9 @@ class TextReportWriter
         }
         if (const MixRender* render = measuredRender(data))
         {
-            write(pick("Full mix - Quillon ", "Mix complet - rendu "), render->layout,
-                  pick(" render, measured per ITU-R BS.1770-5 Annex 4 (another renderer may differ slightly):\n",
-                       " de Quillon, mesuré selon ITU-R BS.1770-5 annexe 4 (un autre moteur de rendu peut "
-                       "différer un peu) :\n"));
+            write(pick("Full mix - ", "Mix complet - "), shownText(quillonRenderName(render->layout), language),
+                  pick(", measured per ITU-R BS.1770-5 Annex 4 (another renderer may differ slightly):\n",
+                       ", mesuré selon ITU-R BS.1770-5 annexe 4 (un autre moteur de rendu peut différer un peu) :\n"));
             loudnessTextTable(out, render->loudness, "  ", language);
         }
         else
