@@ -70,6 +70,24 @@ class JuceRuntime final : public ::testing::Environment
     std::optional<juce::ScopedJuceInitialiser_GUI> runtime;
 };
 
+/** The bundle's one effect at 48 kHz in blocks of 512, as a child process makes it; null, with the child's exit
+    status in `failure` (2: not one effect in the bundle, 3: no instance), when it cannot. */
+std::unique_ptr<juce::AudioPluginInstance> instantiateTheEffect(juce::VST3PluginFormat& format, int& failure)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle.getFullPathName());
+    if (types.size() != 1)
+    {
+        failure = 2;
+        return nullptr;
+    }
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+    if (instance == nullptr)
+        failure = 3;
+    return instance;
+}
+
 /** Loads the bundle, instantiates the effect, plays silence and closes everything, JUCE included; then the
     module must be gone from the process. Run as a child process of its own (exit status 0 when it unloaded). */
 int loadAndUnload()
@@ -77,14 +95,10 @@ int loadAndUnload()
     {
         juce::ScopedJuceInitialiser_GUI runtime;
         juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, bundle.getFullPathName());
-        if (types.size() != 1)
-            return 2;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        int failure = 0;
+        auto instance = instantiateTheEffect(format, failure);
         if (instance == nullptr)
-            return 3;
+            return failure;
         instance->prepareToPlay(48000.0, 512);
         juce::AudioBuffer<float> block(2, 512);
         block.clear();
@@ -106,14 +120,10 @@ int unloadDuringUpdateCheck()
     {
         juce::ScopedJuceInitialiser_GUI runtime;
         juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, bundle.getFullPathName());
-        if (types.size() != 1)
-            return 2;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        int failure = 0;
+        auto instance = instantiateTheEffect(format, failure);
         if (instance == nullptr)
-            return 3;
+            return failure;
         std::unique_ptr<juce::AudioProcessorEditor> editor(instance->createEditorIfNeeded());
         if (editor == nullptr)
             return 5;
