@@ -12,26 +12,25 @@ test -x build/Quillon_artefacts/Release/Standalone/Quillon
 test -d build/Quillon_artefacts/Release/VST3/Quillon.vst3
 xvfb-run -a ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
-# Test programs whose threads share state with the audio thread.
+# Test programs whose threads share state with the audio thread, and the background jobs handing their results
+# back to the window, under ThreadSanitizer; that window test under AddressSanitizer too. The window and the
+# framework are built again with each sanitizer, only as far as these tests need; one ThreadSanitizer build
+# serves both kinds, so that its libraries are compiled once.
 threaded_tests=(engine_headphone_eq_test engine_solo_mute_state_test engine_render_gate_test
     engine_playback_engine_test engine_playback_engine_threads_test engine_playback_engine_stalls_test
     engine_playback_output_stage_test engine_playback_engine_realtime_test engine_background_job_registry_test)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLON_BUILD_APP=OFF -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=thread
-cmake --build build-tsan --parallel "$(nproc)" --target "${threaded_tests[@]}"
+cmake -S . -B build-thread-gui -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=thread
+cmake --build build-thread-gui --parallel "$(nproc)" --target "${threaded_tests[@]}" editor_background_jobs_test
 for program in "${threaded_tests[@]}"; do
-    TSAN_OPTIONS="halt_on_error=1" "build-tsan/tests/$program"
-done
-
-# The background jobs handing their results back to the window, under ThreadSanitizer and AddressSanitizer: the
-# window and the framework built again with each, only as far as that test needs.
-for sanitizer in thread address; do
-    cmake -S . -B "build-$sanitizer-gui" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER="$sanitizer"
-    cmake --build "build-$sanitizer-gui" --parallel "$(nproc)" --target editor_background_jobs_test
+    TSAN_OPTIONS="halt_on_error=1" "build-thread-gui/tests/$program"
 done
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/editor/thread_sanitizer.supp" \
     xvfb-run -a build-thread-gui/tests/editor_background_jobs_test
+
+cmake -S . -B build-address-gui -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=address
+cmake --build build-address-gui --parallel "$(nproc)" --target editor_background_jobs_test
 # The window tests keep the framework's GUI to the end of the program on purpose: no leak check there.
 ASAN_OPTIONS="detect_leaks=0" xvfb-run -a build-address-gui/tests/editor_background_jobs_test
 
