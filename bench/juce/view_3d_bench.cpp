@@ -11,7 +11,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "engine/audio_analysis.h"
 #include "support/benchmark_programme.h"
 #include "support/paint_times.h"
 #include "views/programme/view_3d.h"
@@ -25,31 +24,6 @@ constexpr double seconds = 60.0;
 constexpr double rate = 20.0;
 constexpr double paintTime = 30.05;
 
-/** Levels of every bed speaker and of the LFE, swinging over 40 dB, one step every 0.1 s. */
-AudioAnalysis bedLevels(const SpatialAnalysis& spatial)
-{
-    AudioAnalysis audio;
-    audio.ok = true;
-    audio.seriesHopSeconds = 0.1;
-    const int steps = int(seconds / audio.seriesHopSeconds);
-    const auto addTrack = [&](TrackKind kind, const std::string& name)
-    {
-        TrackRow row;
-        row.index = int(audio.tracks.size());
-        row.kind = kind;
-        row.name = name;
-        audio.tracks.push_back(row);
-        std::vector<float> levels(std::size_t(steps), 0.0f);
-        for (int i = 0; i < steps; ++i)
-            levels[std::size_t(i)] = -30.0f + 20.0f * float(std::sin(0.3 * i + row.index));
-        audio.levelSeries.push_back(std::move(levels));
-    };
-    for (const SpeakerPosition& sp : spatial.speakers)
-        addTrack(TrackKind::speaker, sp.label);
-    addTrack(TrackKind::lfe, "LFE");
-    return audio;
-}
-
 struct Page
 {
     Page()
@@ -57,7 +31,7 @@ struct Page
         view.hideTimeControls();
         view.setSize(1600, 1000);
         const SpatialAnalysis spatial = testing::busySpatialProgramme(objectCount, seconds, rate);
-        view.setChannelLevels(bedLevels(spatial));
+        view.setChannelLevels(testing::busyBedLevels(spatial, seconds));
         view.setSpatialAnalysis(spatial);
         view.setProgrammeDuration(seconds);
         view.setTime(paintTime);

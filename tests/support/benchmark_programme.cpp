@@ -184,4 +184,27 @@ SpatialAnalysis busySpatialProgramme(int objectCount, double seconds, double rat
     }
     return a;
 }
+AudioAnalysis busyBedLevels(const SpatialAnalysis& spatial, double seconds)
+{
+    AudioAnalysis audio;
+    audio.ok = true;
+    audio.seriesHopSeconds = 0.1;
+    const int steps = int(seconds / audio.seriesHopSeconds);
+    const auto addTrack = [&](TrackKind kind, const std::string& name)
+    {
+        TrackRow row;
+        row.index = int(audio.tracks.size());
+        row.kind = kind;
+        row.name = name;
+        audio.tracks.push_back(row);
+        std::vector<float> levels(std::size_t(steps), 0.0f);
+        for (int i = 0; i < steps; ++i)
+            levels[std::size_t(i)] = -30.0f + 20.0f * float(std::sin(0.3 * i + row.index));
+        audio.levelSeries.push_back(std::move(levels));
+    };
+    for (const SpeakerPosition& sp : spatial.speakers)
+        addTrack(TrackKind::speaker, sp.label);
+    addTrack(TrackKind::lfe, "LFE");
+    return audio;
+}
 } // namespace quillon::testing

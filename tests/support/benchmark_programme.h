@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_analysis.h"
 #include "model/spatial_analysis.h"
 #include "model/track_table.h"
 #include "support/temporary_file.h"
@@ -49,4 +50,8 @@ std::shared_ptr<const SpatialAnalysis> circlingObjects(int objectCount, double s
     second over the given seconds; every second object has a size, every fifth a two-keyframe spike every 7 s
     (at 20 keyframes a second). */
 SpatialAnalysis busySpatialProgramme(int objectCount, double seconds, double rate);
+
+/** The level series of every bed speaker of the programme (by its label) and of one LFE track over the given
+    seconds, one step every 0.1 s, each swinging over 40 dB at its own phase. */
+AudioAnalysis busyBedLevels(const SpatialAnalysis& spatial, double seconds);
 } // namespace quillon::testing

@@ -1,0 +1,153 @@
+// The pictures of the 3-D and Spatial pages on the busy programme of their benchmarks (118 moving objects with
+// trails over a 7.1.4 bed with levels, 1600 x 1000), painted as the editor paints them. Each picture is written
+// into the build tree; with QUILLON_REFERENCE_PICTURES naming a folder of earlier pictures of the same names, each
+// must match its reference pixel for pixel, so a change meant only to paint faster can be checked to paint the same.
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/benchmark_programme.h"
+#include "views/programme/spatial_view.h"
+#include "views/programme/view_3d.h"
+#include "views/support/page_bench.h"
+
+namespace quillon
+{
+/** The spatial page's focus box and hover, set as a user sets them. */
+struct SpatialViewInspection
+{
+    static void focus(SpatialView& v, int objectIndex)
+    {
+        v.focusBox.setSelectedId(objectIndex + 2, juce::sendNotificationSync);
+    }
+    static int hoverObject(const SpatialView& v) { return v.hoverObject; }
+};
+} // namespace quillon
+
+using namespace quillon;
+using namespace quillon::testing;
+
+namespace
+{
+constexpr int objectCount = 118;
+constexpr double seconds = 60.0;
+constexpr double rate = 20.0;
+constexpr int width = 1600;
+constexpr int height = 1000;
+
+/** Where two pictures differ: the number of pixels and the largest difference of one channel. */
+struct PictureDifference
+{
+    int pixels = 0;
+    int largest = 0;
+};
+
+PictureDifference differenceOf(const juce::Image& a, const juce::Image& b)
+{
+    PictureDifference d;
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour ca = da.getPixelColour(x, y), cb = db.getPixelColour(x, y);
+            const int channel = std::max({std::abs(ca.getRed() - cb.getRed()), std::abs(ca.getGreen() - cb.getGreen()),
+                                          std::abs(ca.getBlue() - cb.getBlue()),
+                                          std::abs(ca.getAlpha() - cb.getAlpha())});
+            if (channel > 0)
+                ++d.pixels;
+            d.largest = std::max(d.largest, channel);
+        }
+    return d;
+}
+
+/** The page's own paint into an opaque software image of its size, as the benchmarks measure it. */
+juce::Image paintOf(juce::Component& page)
+{
+    juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    page.paint(g);
+    return image;
+}
+
+/** Writes the picture into the build tree and, with a reference folder given, compares it with the reference. */
+void checkPicture(const juce::Image& picture, const std::string& name)
+{
+    const juce::File folder = juce::File(QUILLON_SNAPSHOT_DIR).getChildFile("busy-pages");
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(picture, out);
+    }
+    std::cout << "snapshot: " << file.getFullPathName() << std::endl;
+
+    const char* references = std::getenv("QUILLON_REFERENCE_PICTURES");
+    if (references == nullptr || *references == 0)
+        return;
+    const juce::File referenceFile = juce::File(references).getChildFile(name + ".png");
+    ASSERT_TRUE(referenceFile.existsAsFile()) << referenceFile.getFullPathName();
+    const juce::Image reference = juce::ImageFileFormat::loadFrom(referenceFile);
+    ASSERT_EQ(reference.getBounds(), picture.getBounds()) << name;
+    const PictureDifference d = differenceOf(reference, picture);
+    EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest;
+}
+
+class BusyPagePictures : public PageTest
+{
+};
+
+TEST_F(BusyPagePictures, View3DUnderEachCamera)
+{
+    View3D view;
+    view.hideTimeControls();
+    mount(view, width, height);
+    const SpatialAnalysis spatial = busySpatialProgramme(objectCount, seconds, rate);
+    view.setChannelLevels(busyBedLevels(spatial, seconds));
+    view.setSpatialAnalysis(spatial);
+    view.setProgrammeDuration(seconds);
+    view.setTime(30.05);
+
+    const struct
+    {
+        const char* name;
+        float yaw, pitch;
+    } cameras[] = {{"3d-front", 0, 24}, {"3d-above", 90, 60}, {"3d-low-behind", -135, 5}};
+    for (const auto& camera : cameras)
+    {
+        for (juce::Component* child : view.getChildren())
+            if (auto* slider = dynamic_cast<juce::Slider*>(child); slider != nullptr && slider->getMaximum() == 180.0)
+                slider->setValue(camera.yaw, juce::sendNotificationSync);
+            else if (slider != nullptr && slider->getMaximum() == 85.0)
+                slider->setValue(camera.pitch, juce::sendNotificationSync);
+        ASSERT_EQ(view.getYaw(), camera.yaw);
+        ASSERT_EQ(view.getPitch(), camera.pitch);
+        checkPicture(paintOf(view), camera.name);
+    }
+}
+
+TEST_F(BusyPagePictures, SpatialWithAFocusAndAHover)
+{
+    SpatialView view;
+    view.hideTimeControls();
+    mount(view, width, height);
+    view.setSpatialAnalysis(busySpatialProgramme(objectCount, seconds, rate));
+    view.setProgrammeDuration(seconds);
+    view.setTime(30.0);
+    SpatialViewInspection::focus(view, 3);
+    for (const SpatialView::ObjectState& s : view.activeObjectsAt())
+    {
+        const juce::Point<float> p = view.topViewPoint(s.state.x, s.state.y);
+        if (view.objectAt(p) != s.objectIndex)
+            continue;
+        view.mouseMove(mouseEventAt(view, p));
+        break;
+    }
+    ASSERT_GE(SpatialViewInspection::hoverObject(view), 0);
+    checkPicture(paintOf(view), "spatial");
+}
+} // namespace
