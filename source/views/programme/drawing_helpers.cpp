@@ -1,5 +1,6 @@
 #include "views/programme/drawing_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/theme.h"
@@ -30,7 +31,74 @@ struct GlowPass
 
 // Widest and faintest first, so that the core line is drawn last, on top.
 constexpr GlowPass glowPasses[] = {{6.0f, 0.035f}, {2.8f, 0.09f}, {1.0f, 0.95f}};
+constexpr float clearance = 6.0f;
 } // namespace
+
+bool clipToFigure(juce::Graphics& g, juce::Rectangle<float> box, float margin)
+{
+    // The renderer rounds the edges of a fill along the clip's top differently, so the clip keeps a few pixels
+    // clear of the figure.
+    const juce::Rectangle<float> grown = box.expanded(margin + clearance);
+    if (!std::isfinite(grown.getX()) || !std::isfinite(grown.getY()) || !std::isfinite(grown.getRight()) ||
+        !std::isfinite(grown.getBottom()) || std::abs(grown.getX()) > 1.0e6f || std::abs(grown.getY()) > 1.0e6f ||
+        std::abs(grown.getRight()) > 1.0e6f || std::abs(grown.getBottom()) > 1.0e6f)
+        return true;
+    return g.reduceClipRegion(grown.getSmallestIntegerContainer());
+}
+
+void drawLineClipped(juce::Graphics& g, juce::Line<float> line, float thickness)
+{
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (clipToFigure(g, {line.getStart(), line.getEnd()}, thickness))
+        g.drawLine(line, thickness);
+}
+
+void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradient, juce::Rectangle<float> area)
+{
+    const juce::Rectangle<int> pixels = area.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
+    if (!gradient.isRadial || !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f ||
+        pixels.isEmpty() || !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) ||
+        !std::isfinite(gradient.point2.x) || !std::isfinite(gradient.point2.y))
+    {
+        g.setGradientFill(gradient);
+        return;
+    }
+
+    // The renderer's radial gradient: its points moved to pixel centres, a lookup table of the colours, and per
+    // pixel the entry at the rounded distance (the last one at or beyond the radius), in the same types.
+    const juce::AffineTransform toCentres = juce::AffineTransform::translation(-0.5f, -0.5f);
+    const juce::Point<float> p1 = gradient.point1.transformedBy(toCentres);
+    const juce::Point<float> p2 = gradient.point2.transformedBy(toCentres);
+    juce::ColourGradient moved = gradient;
+    moved.point1 = p1;
+    moved.point2 = p2;
+    juce::HeapBlock<juce::PixelARGB> table;
+    const int entries = moved.createLookupTable({}, table) - 1; // the index of the last entry
+    const juce::Point<float> diff = p1 - p2;
+    const double maxDist = diff.x * diff.x + diff.y * diff.y;
+    const double invScale = entries / std::sqrt(maxDist);
+    const double gx1 = p1.x, gy1 = p1.y;
+
+    juce::Image image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int row = 0; row < pixels.getHeight(); ++row)
+        {
+            double dy = (pixels.getY() + row) - gy1;
+            dy *= dy;
+            auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(row));
+            for (int column = 0; column < pixels.getWidth(); ++column)
+            {
+                double x = (pixels.getX() + column) - gx1;
+                x *= x;
+                x += dy;
+                line[column] = table[x >= maxDist ? entries : juce::roundToInt(std::sqrt(x) * invScale)];
+            }
+        }
+    }
+    g.setFillType(juce::FillType(image, juce::AffineTransform::translation(float(pixels.getX()),
+                                                                             float(pixels.getY()))));
+}
 
 void fillCardPanel(juce::Graphics& g, juce::Rectangle<float> area, float inset)
 {
@@ -50,6 +118,9 @@ void drawCardPanel(juce::Graphics& g, juce::Rectangle<float> area, juce::Colour 
 
 void drawGlowLine(juce::Graphics& g, juce::Line<float> line, juce::Colour colour, float thickness, float alpha)
 {
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, {line.getStart(), line.getEnd()}, 3.0f * thickness + 2.0f))
+        return;
     for (const GlowPass& pass : glowPasses)
     {
         g.setColour(withAlphaFactor(colour, pass.alphaFactor * alpha));
@@ -60,6 +131,10 @@ void drawGlowLine(juce::Graphics& g, juce::Line<float> line, juce::Colour colour
 void drawGlowPath(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float thickness, float alpha)
 {
     if (path.isEmpty())
+        return;
+    // Mitred joints reach at most 1.5 stroke widths beyond the path, flat ends half a width.
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, path.getBounds(), 9.0f * thickness + 2.0f))
         return;
     for (const GlowPass& pass : glowPasses)
     {
@@ -74,6 +149,9 @@ void drawHaloMarker(juce::Graphics& g, juce::Point<float> centre, float radius, 
     const float x = centre.x, y = centre.y, r = radius;
 
     const float haloRadius = 3.2f * r;
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, {x - haloRadius, y - haloRadius, 2.0f * haloRadius, 2.0f * haloRadius}, 2.0f))
+        return;
     g.setGradientFill(juce::ColourGradient(withAlphaFactor(colour, 0.3f * alpha), x, y, withAlphaFactor(colour, 0.0f),
                                            x + haloRadius, y, true));
     g.fillEllipse(x - haloRadius, y - haloRadius, 2.0f * haloRadius, 2.0f * haloRadius);

@@ -8,6 +8,21 @@ namespace quillon
     above 1, otherwise the factor times 255 rounded to the nearest byte. */
 juce::Colour withAlphaFactor(juce::Colour colour, float alpha);
 
+/** Narrows the clip to a figure's box grown by the margin (and a few pixels more) on every side. The software renderer builds each fill
+    over the whole clip's height, so a small figure clipped to a box that holds all of it costs what it covers, for
+    the same pixels. Call inside a `juce::Graphics::ScopedSaveState`. False when the box misses the clip (nothing
+    of the figure would show); a box that is not finite leaves the clip as it is. */
+bool clipToFigure(juce::Graphics& g, juce::Rectangle<float> box, float margin);
+
+/** A plain line of that thickness in the current colour, clipped to its own box. */
+void drawLineClipped(juce::Graphics& g, juce::Line<float> line, float thickness);
+
+/** Sets an opaque radial gradient as the fill of the area (or a shape inside it): its colours computed for the
+    visible pixels of the area into an image with the renderer's own arithmetic, which the fill then copies, for
+    the same pixels as `setGradientFill` at a fraction of the cost. Falls back to `setGradientFill` at a display
+    scale other than 1, with a translucent colour or a gradient that is not radial. */
+void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradient, juce::Rectangle<float> area);
+
 /** Fills a card: the area shrunk by the inset on every side (never below zero size), a rounded rectangle of
     corner 6 in the theme's `panel`. */
 void fillCardPanel(juce::Graphics& g, juce::Rectangle<float> area, float inset = 0.0f);

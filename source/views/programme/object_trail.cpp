@@ -121,6 +121,9 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
         }
         if (polyline.isEmpty())
             continue;
+        const juce::Graphics::ScopedSaveState saved(g);
+        if (!clipToFigure(g, polyline.getBounds(), 4.0f))
+            continue;
         juce::Path dashed;
         stroke.createDashedStroke(dashed, polyline, dashes, 2);
         g.setColour(withAlphaFactor(ThemeColours::red, run.alpha));

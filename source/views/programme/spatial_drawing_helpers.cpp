@@ -193,6 +193,9 @@ void drawBedSpeakerMarker(juce::Graphics& g, juce::Point<float> centre, float si
 {
     const float half = size / 2.0f;
     const float outer = std::max(size + 6.0f, 0.0f);
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, {centre.x - half - 3.0f, centre.y - half - 3.0f, outer, outer}, 2.0f))
+        return;
     g.setColour(ThemeColours::orange.withAlpha(juce::uint8(0x1A)));
     g.fillRoundedRectangle(centre.x - half - 3.0f, centre.y - half - 3.0f, outer, outer, 3.0f);
     const juce::Rectangle<float> square(centre.x - half, centre.y - half, size, size);
@@ -204,6 +207,9 @@ void drawBedSpeakerMarker(juce::Graphics& g, juce::Point<float> centre, float si
 
 void drawSizeHalo(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float alpha)
 {
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, path.getBounds(), 2.0f))
+        return;
     g.setColour(withAlphaFactor(colour, 0.13f * alpha));
     g.fillPath(path);
     drawGlowPath(g, path, colour, 1.0f, 0.55f * alpha);
@@ -226,6 +232,9 @@ void drawListenerMarker(juce::Graphics& g, juce::Point<float> centre, float radi
 void drawObjectChip(juce::Graphics& g, juce::Rectangle<float> area, const juce::Font& font, const juce::String& text,
                     juce::Colour colour)
 {
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, area, 2.0f))
+        return;
     g.setColour(ThemeColours::background.withAlpha(juce::uint8(0xD1)));
     g.fillRoundedRectangle(area, 8.0f);
     g.setColour(colour.withAlpha(juce::uint8(0x8C)));

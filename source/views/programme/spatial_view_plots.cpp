@@ -48,8 +48,10 @@ float usableExtent(const ObjectKeyframe& k)
 
 void paintPlotBackground(juce::Graphics& g, juce::Rectangle<float> area, float brighten)
 {
-    g.setGradientFill(juce::ColourGradient(ThemeColours::panelAlt.brighter(brighten), area.getCentre(),
-                                           ThemeColours::panel, area.getBottomRight(), true));
+    setRadialBackdropFill(g,
+                          juce::ColourGradient(ThemeColours::panelAlt.brighter(brighten), area.getCentre(),
+                                               ThemeColours::panel, area.getBottomRight(), true),
+                          area);
     g.fillRoundedRectangle(area, 4.0f);
 }
 
@@ -122,8 +124,10 @@ void paintObjectFigures(juce::Graphics& g, const ClipTest& visible,
             drawHaloMarker(g, p, r, colour, focused(s.objectIndex) ? 1.0f : 0.25f);
         else
         {
+            const juce::Graphics::ScopedSaveState saved(g);
             g.setColour(colour.withAlpha(juce::uint8(0x8C)));
-            g.drawEllipse(p.x - r, p.y - r, 2.0f * r, 2.0f * r, ringThickness);
+            if (clipToFigure(g, {p.x - r, p.y - r, 2.0f * r, 2.0f * r}, ringThickness))
+                g.drawEllipse(p.x - r, p.y - r, 2.0f * r, 2.0f * r, ringThickness);
         }
     }
 }
@@ -230,8 +234,8 @@ void SpatialView::paintTopViewUnderlay(juce::Graphics& g, juce::Rectangle<float>
         const bool centre = i == 0, odd = (i % 2) != 0;
         g.setColour(centre ? ThemeColours::track.brighter(0.15f) : odd ? ThemeColours::card : ThemeColours::track);
         const float thickness = centre ? 1.0f : 0.6f;
-        g.drawLine(px(v), t, px(v), t + h, thickness);
-        g.drawLine(l, py(v), l + w, py(v), thickness);
+        drawLineClipped(g, {px(v), t, px(v), t + h}, thickness);
+        drawLineClipped(g, {l, py(v), l + w, py(v)}, thickness);
     }
 
     {
@@ -273,10 +277,10 @@ void SpatialView::paintTopViewUnderlay(juce::Graphics& g, juce::Rectangle<float>
     {
         const float v = float(k) / 4.0f;
         const float tick = (k % 2) == 0 ? 6.0f : 3.5f;
-        g.drawLine(px(v), t, px(v), t + tick, 1.0f);
-        g.drawLine(px(v), t + h, px(v), t + h - tick, 1.0f);
-        g.drawLine(l, py(v), l + tick, py(v), 1.0f);
-        g.drawLine(l + w, py(v), l + w - tick, py(v), 1.0f);
+        drawLineClipped(g, {px(v), t, px(v), t + tick}, 1.0f);
+        drawLineClipped(g, {px(v), t + h, px(v), t + h - tick}, 1.0f);
+        drawLineClipped(g, {l, py(v), l + tick, py(v)}, 1.0f);
+        drawLineClipped(g, {l + w, py(v), l + w - tick, py(v)}, 1.0f);
     }
 
     drawListenerMarker(g, area.getCentre(), std::max(0.015f * w, 5.0f));
@@ -316,7 +320,7 @@ void SpatialView::paintTopView(juce::Graphics& g, juce::Rectangle<float> area,
             g.setColour(withAlphaFactor(ThemeColours::violet, 0.4f));
             for (const ObjectState& s : states)
                 if (s.active && s.objectIndex != focusIndex && finitePosition(s.state))
-                    g.drawLine(px(focused.x), py(focused.y), px(s.state.x), py(s.state.y), 0.8f);
+                    drawLineClipped(g, {px(focused.x), py(focused.y), px(s.state.x), py(s.state.y)}, 0.8f);
         }
     }
 
@@ -392,8 +396,8 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
     {
         const float v = float(i) / 4.0f;
         g.setColour((i % 2) != 0 ? ThemeColours::card : ThemeColours::track);
-        g.drawLine(px(v), t, px(v), t + h, 0.6f);
-        g.drawLine(l, py(v), l + w, py(v), 0.6f);
+        drawLineClipped(g, {px(v), t, px(v), t + h}, 0.6f);
+        drawLineClipped(g, {l, py(v), l + w, py(v)}, 0.6f);
     }
 
     {
@@ -413,7 +417,7 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
             if (plotVisible)
             {
                 g.setColour(withAlphaFactor(ThemeColours::accent, layer.alpha));
-                g.drawLine(l, y, l + w, y, 1.0f);
+                drawLineClipped(g, {l, y, l + w, y}, 1.0f);
             }
             const juce::Rectangle<float> name(l + w + 18.0f, y - 7.0f, 44.0f, 14.0f);
             if (visible(name))

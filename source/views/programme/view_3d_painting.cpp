@@ -57,6 +57,9 @@ bool intersectsAny(const std::vector<View3D::SceneCaption>& placed, juce::Rectan
     picture as a fill per dash at a fraction of the cost. */
 void fillDashedLine(juce::Graphics& g, juce::Line<float> line, const float* dashes, int dashCount, float thickness)
 {
+    const juce::Graphics::ScopedSaveState saved(g);
+    if (!clipToFigure(g, {line.getStart(), line.getEnd()}, thickness + 2.0f))
+        return;
     juce::Path path;
     path.startNewSubPath(line.getStart());
     path.lineTo(line.getEnd());
@@ -509,8 +512,10 @@ void View3D::paintRoom(juce::Graphics& g) const
         return path;
     };
 
-    g.setGradientFill(juce::ColourGradient(ThemeColours::panelAlt.brighter(0.12f), cx, cy, ThemeColours::background,
-                                           cx + 0.6f * s.getWidth(), cy, true));
+    setRadialBackdropFill(g,
+                          juce::ColourGradient(ThemeColours::panelAlt.brighter(0.12f), cx, cy, ThemeColours::background,
+                                               cx + 0.6f * s.getWidth(), cy, true),
+                          s);
     g.fillRect(s);
 
     g.setColour(withAlphaFactor(ThemeColours::panelAlt, 0.9f));
@@ -520,8 +525,8 @@ void View3D::paintRoom(juce::Graphics& g) const
     {
         const float u = float(i) / 4.0f;
         g.setColour(withAlphaFactor(ThemeColours::accent, i % 2 == 0 ? 0.22f : 0.1f));
-        g.drawLine({P(u, 1, -1), P(u, -1, -1)}, 0.7f);
-        g.drawLine({P(1, u, -1), P(-1, u, -1)}, 0.7f);
+        drawLineClipped(g, {P(u, 1, -1), P(u, -1, -1)}, 0.7f);
+        drawLineClipped(g, {P(1, u, -1), P(-1, u, -1)}, 0.7f);
     }
 
     const juce::PathStrokeType ringStroke(0.9f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
@@ -598,8 +603,13 @@ void View3D::paintItems(juce::Graphics& g, const std::vector<SceneItem>& items) 
         const juce::Point<float> q = project(item.state.x, item.state.y, item.state.z);
         if (!finitePoint(f) || !finitePoint(q))
             continue;
-        g.setColour(withAlphaFactor(juce::Colour(0xFF000000), 0.35f));
-        g.fillEllipse(juce::Rectangle<float>(12.0f, 5.0f).withCentre(f));
+        {
+            const juce::Rectangle<float> shadow = juce::Rectangle<float>(12.0f, 5.0f).withCentre(f);
+            const juce::Graphics::ScopedSaveState saved(g);
+            g.setColour(withAlphaFactor(juce::Colour(0xFF000000), 0.35f));
+            if (clipToFigure(g, shadow, 2.0f))
+                g.fillEllipse(shadow);
+        }
         g.setColour(withAlphaFactor(itemColour(item), 0.35f));
         fillDashedLine(g, {q, f}, shadowDashes, 2, 1.0f);
     }
@@ -649,8 +659,13 @@ void View3D::paintItems(juce::Graphics& g, const std::vector<SceneItem>& items) 
             if (level > 0.0f)
             {
                 const float fill = (0.9f * level + 1.6f) * 2.0f * r;
-                g.setColour(withAlphaFactor(ThemeColours::orange, 0.22f * level + 0.1f));
-                g.fillEllipse(juce::Rectangle<float>(fill, fill).withCentre(q));
+                {
+                    const juce::Rectangle<float> disc = juce::Rectangle<float>(fill, fill).withCentre(q);
+                    const juce::Graphics::ScopedSaveState saved(g);
+                    g.setColour(withAlphaFactor(ThemeColours::orange, 0.22f * level + 0.1f));
+                    if (clipToFigure(g, disc, 2.0f))
+                        g.fillEllipse(disc);
+                }
                 const float ring = (1.1f * level + 1.9f) * 2.0f * r;
                 juce::Path glow;
                 glow.addEllipse(juce::Rectangle<float>(ring, ring).withCentre(q));
@@ -662,8 +677,11 @@ void View3D::paintItems(juce::Graphics& g, const std::vector<SceneItem>& items) 
             drawHaloMarker(g, q, r, colour, 1.0f);
         else
         {
+            const juce::Rectangle<float> outline = juce::Rectangle<float>(2.0f * r, 2.0f * r).withCentre(q);
+            const juce::Graphics::ScopedSaveState saved(g);
             g.setColour(colour.withAlpha(juce::uint8(0x8C)));
-            g.drawEllipse(juce::Rectangle<float>(2.0f * r, 2.0f * r).withCentre(q), 1.4f);
+            if (clipToFigure(g, outline, 2.0f))
+                g.drawEllipse(outline, 1.4f);
         }
     }
 

@@ -37,11 +37,12 @@ constexpr double rate = 20.0;
 constexpr int width = 1600;
 constexpr int height = 1000;
 
-/** Where two pictures differ: the number of pixels and the largest difference of one channel. */
+/** Where two pictures differ: the number of pixels, the largest difference of one channel and the box of them. */
 struct PictureDifference
 {
     int pixels = 0;
     int largest = 0;
+    juce::Rectangle<int> box;
 };
 
 PictureDifference differenceOf(const juce::Image& a, const juce::Image& b)
@@ -57,7 +58,11 @@ PictureDifference differenceOf(const juce::Image& a, const juce::Image& b)
                                           std::abs(ca.getBlue() - cb.getBlue()),
                                           std::abs(ca.getAlpha() - cb.getAlpha())});
             if (channel > 0)
+            {
+                d.box = d.pixels == 0 ? juce::Rectangle<int>(x, y, 1, 1)
+                                      : d.box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
                 ++d.pixels;
+            }
             d.largest = std::max(d.largest, channel);
         }
     return d;
@@ -94,7 +99,8 @@ void checkPicture(const juce::Image& picture, const std::string& name)
     const juce::Image reference = juce::ImageFileFormat::loadFrom(referenceFile);
     ASSERT_EQ(reference.getBounds(), picture.getBounds()) << name;
     const PictureDifference d = differenceOf(reference, picture);
-    EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest;
+    EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest << " within "
+                           << d.box.toString();
 }
 
 class BusyPagePictures : public PageTest
