@@ -215,3 +215,67 @@ TEST_F(DrawingHelpers, HeadingCapitalsIncludeAccentsAndTheLigature)
     }
 }
 } // namespace
+
+namespace
+{
+/** The number of pixels that differ between two images of the same size. */
+int differingPixels(const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                ++count;
+    return count;
+}
+
+TEST_F(DrawingHelpers, RadialBackdropPaintsTheGradientsOwnPixels)
+{
+    const juce::Colour inner(0xFF2A3140), outer(0xFF0B0E14);
+    struct Case
+    {
+        const char* what;
+        juce::ColourGradient gradient;
+        juce::Rectangle<float> area;
+        juce::Rectangle<int> clip;
+        float scale;
+        bool rounded;
+    } cases[] = {
+        {"centred, whole pixels", {inner, 100, 60, outer, 220, 60, true}, {0, 0, 200, 120}, {0, 0, 240, 160}, 1, false},
+        {"fractional centre and edges", {inner, 97.3f, 61.7f, outer, 217.9f, 61.7f, true},
+         {3.4f, 2.6f, 190.3f, 113.9f}, {0, 0, 240, 160}, 1, false},
+        {"radius shorter than the area", {inner, 120, 80, outer, 150, 100, true}, {10, 10, 220, 140}, {0, 0, 240, 160},
+         1, false},
+        {"rounded shape, far corner radius", {inner, 120.5f, 80.5f, outer, 230, 150, true}, {10, 10, 220, 140},
+         {0, 0, 240, 160}, 1, true},
+        {"clip over part of the area", {inner, 120, 80, outer, 220, 80, true}, {0, 0, 240, 160}, {37, 21, 91, 77}, 1,
+         false},
+        {"display scale 1.5 falls back", {inner, 60, 40, outer, 110, 40, true}, {0, 0, 160, 106}, {0, 0, 240, 160},
+         1.5f, false},
+        {"translucent colour falls back", {inner.withAlpha(0.5f), 120, 80, outer, 220, 80, true}, {0, 0, 240, 160},
+         {0, 0, 240, 160}, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto paint = [&](bool backdrop)
+        {
+            juce::Image image = transparentImage(240, 160);
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(c.scale));
+            g.reduceClipRegion(c.clip);
+            if (backdrop)
+                setRadialBackdropFill(g, c.gradient, c.area);
+            else
+                g.setGradientFill(c.gradient);
+            if (c.rounded)
+                g.fillRoundedRectangle(c.area, 4.0f);
+            else
+                g.fillRect(c.area);
+            return image;
+        };
+        const juce::Image expected = paint(false);
+        EXPECT_TRUE(anyInk(expected)) << c.what;
+        EXPECT_EQ(differingPixels(expected, paint(true)), 0) << c.what;
+    }
+}
+} // namespace
