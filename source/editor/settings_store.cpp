@@ -1,5 +1,7 @@
 #include "editor/settings_store.h"
 
+#include "editor/settings_file_writer.h"
+#include "editor/settings_text.h"
 #include "editor/ui_language.h"
 #include "editor/whole_file_io.h"
 
@@ -11,27 +13,13 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillon
 {
 namespace
 {
-constexpr std::string_view trimmedCharacters = " \t\v\f";
-
-std::string_view trimmed(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(trimmedCharacters);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(trimmedCharacters) - first + 1);
-}
-
-std::string_view lineKey(std::string_view line)
-{
-    return trimmed(line.substr(0, line.find('=')));
-}
-
 /** The user's home folder: $HOME when it is absolute, else the password entry's folder when $HOME is
     unset, empty or relative; nothing when the folder chosen does not exist. */
 std::string homeFolder()
@@ -72,51 +60,27 @@ std::string readSettingsBytes(const std::string& path)
     return readBoundedRegularFile(path, maxSettingsFileBytes).value_or(std::string());
 }
 
-/** The lines of a text split at LF, CR or CR LF. */
-std::vector<std::string_view> splitLines(std::string_view text)
+/** The one writer of this process: it writes what is still unsaved when the program ends or the plug-in's module
+    is unloaded. */
+SettingsFileWriter& settingsWriter()
 {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
+    static SettingsFileWriter writer(maxSettingsFileBytes);
+    return writer;
 }
 
-/** The first line whose key is `key`, or nothing. */
-std::optional<std::string_view> findLine(const std::vector<std::string_view>& lines, std::string_view key)
-{
-    for (const std::string_view line : lines)
-        if (lineKey(line) == key)
-            return line;
-    return std::nullopt;
-}
-
-bool isAcceptableKey(std::string_view key)
-{
-    return !key.empty() && key.find_first_of("=\r\n") == std::string_view::npos &&
-           key.find('\0') == std::string_view::npos && trimmed(key) == key;
-}
-
-bool isAcceptableValue(std::string_view value)
-{
-    return value.find_first_of("\r\n") == std::string_view::npos && value.find('\0') == std::string_view::npos;
-}
 /** The trimmed value of the first line with that key, empty for a line without "="; nothing when no line
     has the key. */
 std::optional<juce::String> findSetting(const juce::String& key)
 {
-    const std::string bytes = readSettingsBytes(settingsPath());
-    const auto line = findLine(splitLines(bytes), key.toStdString());
-    if (!line)
+    const std::string path = settingsPath();
+    const std::string keyBytes = key.toStdString();
+    if (const auto unsaved = settingsWriter().unsavedValue(path, keyBytes))
+        return toJuceString(trimmedSettingText(*unsaved));
+    const std::string bytes = readSettingsBytes(path);
+    const auto value = findSettingValue(bytes, keyBytes);
+    if (!value)
         return std::nullopt;
-    const std::size_t equals = line->find('=');
-    return equals == std::string_view::npos ? juce::String() : toJuceString(trimmed(line->substr(equals + 1)));
+    return toJuceString(*value);
 }
 } // namespace
 
@@ -138,32 +102,31 @@ bool hasSetting(const juce::String& key)
 
 bool setSetting(const juce::String& key, const juce::String& value)
 {
-    const std::string keyBytes = key.toStdString();
-    const std::string valueBytes = value.toStdString();
+    SettingChange change{key.toStdString(), value.toStdString()};
     const std::string path = settingsPath();
-    if (!isAcceptableKey(keyBytes) || !isAcceptableValue(valueBytes) || path.empty())
+    if (!isAcceptableSettingKey(change.key) || !isAcceptableSettingValue(change.value) || path.empty())
         return false;
-
-    const std::string newLine = keyBytes + "=" + valueBytes;
-    const std::string existing = readSettingsBytes(path);
-    std::string text;
-    bool matched = false;
-    for (const std::string_view line : splitLines(existing))
+    struct stat status
     {
-        if (trimmed(line).empty())
-            continue;
-        const bool isKey = lineKey(line) == keyBytes;
-        matched = matched || isKey;
-        text += isKey ? std::string_view(newLine) : line;
-        text += "\r\n";
-    }
-    if (!matched)
-        text += newLine + "\r\n";
-    if (text.size() > maxSettingsFileBytes)
+    };
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return false; // a folder in the file's place is never replaced
+
+    // The file as it will be once this change is written, for the size limit: a small file, read in well under
+    // a millisecond; the write itself happens on the writer's thread.
+    SettingsFileWriter& writer = settingsWriter();
+    if (withSettingChanged(writer.withUnsavedChanges(path, readSettingsBytes(path)), change).size() >
+        maxSettingsFileBytes)
         return false;
 
     createPrivateFolders(path.substr(0, path.find_last_of('/')));
-    return replaceFileWhole(path, text);
+    writer.change(path, std::move(change));
+    return true;
+}
+
+void flushSettings()
+{
+    settingsWriter().flush();
 }
 
 juce::File getFolderSetting(const juce::String& key, const juce::File& fallback)
@@ -185,7 +148,7 @@ void rememberFolder(const juce::String& key, const juce::File& chosenFile)
 std::optional<double> parseSettingNumber(const juce::String& text)
 {
     const std::string bytes = text.toStdString();
-    std::string_view rest = trimmed(bytes);
+    std::string_view rest = trimmedSettingText(bytes);
     // std::from_chars takes a leading "-" but not "+"; "+-1" stays unparsable.
     if (rest.size() >= 2 && rest[0] == '+' && rest[1] != '-')
         rest.remove_prefix(1);

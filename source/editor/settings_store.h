@@ -30,15 +30,22 @@ juce::String getSetting(const juce::String& key);
 bool hasSetting(const juce::String& key);
 
 /** Stores the pair, unchanged (not trimmed): every line with that key is rewritten, or a line is appended;
-    blank lines are dropped; the other lines keep their bytes and their order. The whole file is written to a
-    fresh temporary file beside it and renamed over it in one step, so that a reader or another writer only
-    ever sees a complete file; a link in its place is replaced, never written through.
+    blank lines are dropped; the other lines keep their bytes and their order. Returns at once: the file is
+    written on a thread of the store, which gathers the changes made meanwhile into one write; until then every
+    read of this process gives the new value. Each write takes the lock "settings.cfg.lock" beside the file,
+    makes only this process's changes in the file's current content (so that the standalone program and the
+    plug-ins never undo each other's changes), writes a fresh temporary file beside it and renames it over the
+    file in one step: a reader only ever sees a complete file; a link in its place is replaced, never written
+    through. What is still unsaved is written when the program ends or the plug-in's module is unloaded.
 
     Refused, leaving the file as it was: an empty key, a key with "=", a line break or surrounding space
     (it would not read back as itself), a value with a line break or a NUL, a file that would exceed
-    `maxSettingsFileBytes`. Returns true when the file was written, false when refused or when the write
-    failed (callers may ignore it: a failed write leaves the previous file whole). */
+    `maxSettingsFileBytes`, a folder in the file's place. Returns true when the change was taken, false when
+    refused (callers may ignore it: a failed write leaves the previous file whole). */
 bool setSetting(const juce::String& key, const juce::String& value);
+
+/** Waits until every change this process made is written to the file (or its write failed). */
+void flushSettings();
 
 /** The folder stored under the key when the text is an absolute path of an existing folder, else the
     fallback (often the empty file object, which leaves the chooser's start folder to the system). */

@@ -35,27 +35,40 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* writerVariable = "QUILLON_TEST_SETTINGS_WRITER";
-constexpr int writesPerWriter = 200;
+constexpr const char* quitterVariable = "QUILLON_TEST_SETTINGS_QUITTER";
+constexpr int writesPerWriter = 150;
 
-/** Run as a child by the concurrent-writers test: writes its own key over and over, checking each time that
-    the line another process keeps writing around it was never lost. */
-int runWriterLoop(const juce::String& key)
+/** Run as a child by the concurrent-writers test: writes keys of its own, "<name>.1" to "<name>.150", each
+    once, checking each time that the new value reads back at once and that the line another process keeps
+    around them was never lost. */
+int runWriterLoop(const juce::String& name)
 {
     for (int i = 1; i <= writesPerWriter; ++i)
     {
+        const juce::String key = name + "." + juce::String(i);
         if (!setSetting(key, juce::String(i)))
             return 3;
+        if (getSetting(key) != juce::String(i))
+            return 4;
         if (getSetting("theme") != "light")
             return 2;
     }
+    flushSettings();
     return 0;
 }
 
-// The test program runs itself as such a writer when the variable names a key (before the tests start).
+// The test program runs itself as such a writer when the variable names a key (before the tests start), or as
+// a program that changes two settings and quits at once, the way a user closes the window right after a choice.
 const bool writerChild = []
 {
     if (const char* key = std::getenv(writerVariable))
         std::_Exit(runWriterLoop(juce::String(key)));
+    if (std::getenv(quitterVariable) != nullptr)
+    {
+        setSetting("theme", "light");
+        setSetting("uiScale", "1.5");
+        std::exit(0);
+    }
     return false;
 }();
 
@@ -72,6 +85,11 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+fs::path lockPathOf(const fs::path& settingsPath)
+{
+    return settingsPath.string() + ".lock";
 }
 
 bool isRegularFile(const fs::path& path)
@@ -224,7 +242,12 @@ TEST_P(SettingsStoreCases, ReadAndWriteExactBytes)
     if (c.writeKey.isNotEmpty())
     {
         EXPECT_EQ(setSetting(c.writeKey, c.writeValue), c.writeAccepted);
+        if (c.writeAccepted)
+        {
+            EXPECT_EQ(getSetting(c.writeKey), c.writeValue.trim()) << "a read right after the write";
+        }
     }
+    flushSettings();
     ::alarm(0);
 
     EXPECT_EQ(readBytes(path), c.after);
@@ -237,9 +260,10 @@ TEST_P(SettingsStoreCases, ReadAndWriteExactBytes)
         EXPECT_EQ(readBytes(linkTarget), c.before) << "written through the link";
     }
 
-    // Nothing of the write is left behind beside the file.
+    // Nothing of the write is left behind beside the file but the writers' lock.
     for (const auto& entry : fs::directory_iterator(path.parent_path()))
-        EXPECT_TRUE(entry.path() == path || entry.path() == linkTarget) << "left over: " << entry.path();
+        EXPECT_TRUE(entry.path() == path || entry.path() == linkTarget || entry.path() == lockPathOf(path))
+            << "left over: " << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsStoreCases, ::testing::ValuesIn(storeCases),
@@ -291,6 +315,7 @@ TEST_F(SettingsStore, MissingFoldersAreCreatedPrivate)
 {
     ASSERT_FALSE(fs::exists(settings.configFolder()));
     EXPECT_TRUE(setSetting("theme", "light"));
+    flushSettings();
     EXPECT_EQ(readBytes(settings.settingsPath()), "theme=light\r\n");
     for (const fs::path& folder :
          {settings.configFolder(), settings.configFolder() / "Brennick", settings.settingsPath().parent_path()})
@@ -418,6 +443,7 @@ TEST_F(SettingsStore, RememberFolderRewritesOnlyForAnotherFolder)
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, settings.settingsPath().c_str(), old, 0), 0);
     rememberFolder("folderAdm", juce::File(juce::String((music.path() / "second.wav").string())));
+    flushSettings();
     struct stat status
     {
     };
@@ -427,28 +453,31 @@ TEST_F(SettingsStore, RememberFolderRewritesOnlyForAnotherFolder)
     const fs::path other = music.path() / "other";
     fs::create_directories(other);
     rememberFolder("folderAdm", juce::File(juce::String((other / "third.wav").string())));
+    flushSettings();
     EXPECT_EQ(readBytes(settings.settingsPath()), "theme=light\r\nfolderAdm=" + other.string() + "\r\n");
 }
 
-TEST_F(SettingsStore, TwoProcessesWritingNeverLeaveAPartialFile)
+std::vector<std::string> environmentWith(const std::string& variable)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    environment.push_back(variable);
+    return environment;
+}
+
+TEST_F(SettingsStore, TwoProcessesWritingKeepEveryWriteAndNeverLeaveAPartialFile)
 {
     writeBytes(settings.settingsPath(), "theme=light\r\n");
-    std::vector<std::string> inherited;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        inherited.emplace_back(*variable);
-    const auto environmentFor = [&](const std::string& key)
-    {
-        auto environment = inherited;
-        environment.push_back(std::string(writerVariable) + "=" + key);
-        return environment;
-    };
+    const auto environmentFor = [](const std::string& name)
+    { return environmentWith(std::string(writerVariable) + "=" + name); };
 
     quillon::testing::TemporaryFolder output;
     quillon::testing::ChildProcess first(quillon::testing::thisProgram(), {}, output.path(), environmentFor("writerA"));
     quillon::testing::ChildProcess second(quillon::testing::thisProgram(), {}, output.path(),
                                           environmentFor("writerB"));
 
-    // Every state a reader can meet while they write: the kept line first, then whole lines of the two keys.
+    // Every state a reader can meet while they write: the kept line first, then whole lines of the two writers.
     const auto isWhole = [](const std::string& bytes)
     {
         if (bytes.rfind("theme=light\r\n", 0) != 0 || bytes.size() < 2 || bytes.substr(bytes.size() - 2) != "\r\n")
@@ -458,9 +487,11 @@ TEST_F(SettingsStore, TwoProcessesWritingNeverLeaveAPartialFile)
         {
             const std::size_t end = bytes.find("\r\n", position);
             const std::string line = bytes.substr(position, end - position);
-            if (line.rfind("writerA=", 0) != 0 && line.rfind("writerB=", 0) != 0)
+            if (line.rfind("writerA.", 0) != 0 && line.rfind("writerB.", 0) != 0)
                 return false;
-            if (line.size() <= 8 || line.find_first_not_of("0123456789", 8) != std::string::npos)
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos || line.substr(8, equals - 8) != line.substr(equals + 1) ||
+                line.find_first_not_of("0123456789", equals + 1) != std::string::npos)
                 return false;
             position = end + 2;
         }
@@ -479,15 +510,30 @@ TEST_F(SettingsStore, TwoProcessesWritingNeverLeaveAPartialFile)
     const auto secondResult = second.wait();
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.err;
     EXPECT_EQ(secondResult.exitCode, 0) << secondResult.err;
-
     EXPECT_GT(snapshots, 0);
 
-    // The last complete write wins; a key that one process wrote from a stale read may lack the other's
-    // newest value, never the line both kept.
+    // Each process changes only its own keys: every one of the 300 writes is in the file.
     const auto last = readBytes(settings.settingsPath());
     ASSERT_TRUE(last.has_value());
     EXPECT_TRUE(isWhole(*last)) << *last;
+    int kept = 0;
+    for (const char* name : {"writerA", "writerB"})
+        for (int i = 1; i <= writesPerWriter; ++i)
+            kept += getSetting(juce::String(name) + "." + juce::String(i)) == juce::String(i) ? 1 : 0;
+    EXPECT_EQ(kept, 2 * writesPerWriter) << "writes undone by the other process";
     for (const auto& entry : fs::directory_iterator(settings.settingsPath().parent_path()))
-        EXPECT_EQ(entry.path(), settings.settingsPath()) << "left over: " << entry.path();
+        EXPECT_TRUE(entry.path() == settings.settingsPath() || entry.path() == lockPathOf(settings.settingsPath()))
+            << "left over: " << entry.path();
 }
+
+TEST_F(SettingsStore, ChangesMadeJustBeforeQuittingAreInTheFile)
+{
+    writeBytes(settings.settingsPath(), "language=fr\r\n");
+    quillon::testing::TemporaryFolder output;
+    const auto result = quillon::testing::runChildProcess(quillon::testing::thisProgram(), {}, output.path(),
+                                                          environmentWith(std::string(quitterVariable) + "=1"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readBytes(settings.settingsPath()), "language=fr\r\ntheme=light\r\nuiScale=1.5\r\n");
+}
+
 } // namespace
