@@ -3,9 +3,9 @@
 #
 #     scripts/fuzz.sh TARGET [SECONDS] [more libFuzzer options]
 #
-# TARGET is bw64, adm, spatial, dbmd, mp4, headphone_profile, sofa_checks, headphone_profile_store, update_check or
-# stereo_reference; SECONDS (default 30) bounds the run, 0 runs until a finding. The run starts from the target's
-# corpus in fuzz/corpus/, its regression cases and the shared real files; what it learns goes to
+# TARGET is bw64, adm, spatial, dbmd, mp4, headphone_profile, sofa_checks, headphone_profile_store, update_check,
+# stereo_reference or settings; SECONDS (default 30) bounds the run, 0 runs until a finding. The run starts from
+# the target's corpus in fuzz/corpus/, its regression cases and the shared real files; what it learns goes to
 # build-asan/fuzz-corpus/TARGET (outside the repository) and any finding to build-asan/fuzz-findings/. An input
 # that takes over 10 s or over 2 GB is a finding, like a crash.
 # Examples: `scripts/fuzz.sh adm 3600 -jobs=4 -workers=4`, `scripts/fuzz.sh mp4 0 -runs=10000000`.
@@ -30,6 +30,7 @@ case $target in
     headphone_profile_store) max_len=16384; dict=headphone_profile_store ;;
     update_check) max_len=8192; dict=update_check ;;
     stereo_reference) max_len=16384; dict=stereo_reference; seeds+=("$fixtures/bw64") ;;
+    settings) max_len=8192; dict=settings ;;
     *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
 esac
 existing=()
