@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editor/app_font.h"
+#include "editor/file_opening.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "quillon_wordmarks.h"
@@ -57,8 +58,9 @@ void WelcomeView::setRecentFiles(const juce::StringArray& paths)
             break;
         if (!isRootedPath(path))
             continue;
+        // Only what a click can open: a FIFO or a device in a stored path's place would be listed and do nothing.
         const juce::File file(path);
-        if (file.existsAsFile())
+        if (isRegularFile(file))
             recentFiles.add(file);
     }
     resized();

@@ -35,7 +35,7 @@ class WelcomeView : public juce::Component
     ~WelcomeView() override;
 
     /** Keeps, in the order given (most recent first), at most five of the paths: those that start with "/" and
-        name existing files (not folders); then lays the page out again. */
+        name existing regular files (or links to one; not folders, FIFOs or devices); then lays the page out again. */
     void setRecentFiles(const juce::StringArray& paths);
     /** The drop zone's highlight while files are dragged over the window; repaints only on a change. */
     void setDragOver(bool dragOver);

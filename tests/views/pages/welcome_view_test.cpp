@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "views/support/page_bench.h"
@@ -23,7 +25,12 @@ namespace
 class RecentFolder
 {
   public:
-    RecentFolder() { std::filesystem::create_directory(folder.path() / "a folder.wav"); }
+    RecentFolder()
+    {
+        std::filesystem::create_directory(folder.path() / "a folder.wav");
+        ::mkfifo((folder.path() / "a fifo.wav").c_str(), 0600);
+        std::filesystem::create_symlink("/dev/null", folder.path() / "a device.wav");
+    }
 
     std::string path(const std::string& name) const { return (folder.path() / name).string(); }
 
@@ -83,6 +90,7 @@ TEST_F(WelcomeViewTest, KeepsTheFirstFiveExistingFilesGivenFromTheRoot)
     for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav", "g.wav"})
         files.write(name);
     ASSERT_TRUE(juce::File("~/a.wav").existsAsFile());
+    std::filesystem::create_symlink(files.path("a.wav"), files.path("a link.wav"));
 
     struct Case
     {
@@ -95,6 +103,9 @@ TEST_F(WelcomeViewTest, KeepsTheFirstFiveExistingFilesGivenFromTheRoot)
          {files.path("a.wav"), files.path("gone 1.wav"), "b.wav", files.path("c.wav"), files.path("a folder.wav"),
           files.path("d.wav"), files.path("gone 2.wav"), files.path("e.wav"), files.path("f.wav")},
          {"a.wav", "c.wav", "d.wav", "e.wav", "f.wav"}},
+        {"a FIFO and a device cannot be opened: left out, a link to a file kept",
+         {files.path("a fifo.wav"), files.path("a device.wav"), files.path("a link.wav"), files.path("b.wav")},
+         {"a link.wav", "b.wav"}},
         {"a sixth existing file is left out",
          {files.path("a.wav"), files.path("b.wav"), files.path("c.wav"), files.path("d.wav"), files.path("e.wav"),
           files.path("f.wav")},
