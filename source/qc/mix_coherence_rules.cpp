@@ -51,14 +51,6 @@ struct ObjectScan
     std::vector<double> glitchTimes;
 };
 
-double distance(const ObjectKeyframe& a, const ObjectKeyframe& b)
-{
-    const double dx = static_cast<double>(a.x) - b.x;
-    const double dy = static_cast<double>(a.y) - b.y;
-    const double dz = static_cast<double>(a.z) - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 void scanSize(const ObjectTrack& object, const std::vector<const ObjectKeyframe*>& steady,
               const MixAnalysisThresholds& thresholds, ObjectScan& scan)
 {
@@ -97,17 +89,48 @@ bool isMoving(const std::vector<const ObjectKeyframe*>& steady)
     return range > kMovingRange;
 }
 
+double squaredDistance(const ObjectKeyframe& a, const ObjectKeyframe& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    const double dz = static_cast<double>(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+/** The largest squared distance from steady[i] to the keyframes steady[i + 1] to steady[end - 1]: all of them
+    while the budget allows, else an even sample that ends on the last one. */
+double farthestInWindow(const std::vector<const ObjectKeyframe*>& steady, std::size_t i, std::size_t end,
+                        std::size_t& budget)
+{
+    const ObjectKeyframe& k = *steady[i];
+    const std::size_t count = end - i - 1;
+    double d2 = 0.0;
+    if (count <= budget)
+    {
+        budget -= count;
+        for (std::size_t j = i + 1; j < end; ++j)
+            d2 = std::max(d2, squaredDistance(k, *steady[j]));
+        return d2;
+    }
+    budget = 0;
+    const std::size_t samples = std::min(count, sampledSpeedComparisons);
+    for (std::size_t s = 1; s <= samples; ++s)
+        d2 = std::max(d2, squaredDistance(k, *steady[i + (count * s) / samples]));
+    return d2;
+}
+
 void scanSpeed(const std::vector<const ObjectKeyframe*>& steady, const MixAnalysisThresholds& thresholds,
-               ObjectScan& scan)
+               std::size_t& budget, ObjectScan& scan)
 {
     double lastFast = -10.0;
+    std::size_t end = 0; // one past the last keyframe within the window of the current one
     for (std::size_t i = 0; i < steady.size(); ++i)
     {
         const ObjectKeyframe& k = *steady[i];
-        double d = 0.0;
-        const std::size_t end = std::min(steady.size(), i + 1 + maxSpeedLookahead);
-        for (std::size_t j = i + 1; j < end && steady[j]->time - k.time <= kSpeedWindowSeconds; ++j)
-            d = std::max(d, distance(k, *steady[j]));
+        end = std::max(end, i + 1);
+        while (end < steady.size() && steady[end]->time - k.time <= kSpeedWindowSeconds)
+            ++end;
+        const double d = std::sqrt(farthestInWindow(steady, i, end, budget));
         const double v = d / kSpeedDivisorSeconds;
         scan.fastest = std::max(scan.fastest, v);
         if (v > static_cast<double>(thresholds.fastMoveUnitsPerSecond) && d > kFastMinDistance &&
@@ -148,6 +171,7 @@ ObjectScan scanObjects(const SpatialAnalysis& spatial, const MixAnalysisThreshol
 {
     ObjectScan scan;
     std::vector<const ObjectKeyframe*> steady;
+    std::size_t speedBudget = speedDistanceBudget;
     for (const ObjectTrack& object : spatial.objects)
     {
         // Keyframes inside a position jump say nothing about the object's size, extent of travel or speed.
@@ -160,7 +184,7 @@ ObjectScan scanObjects(const SpatialAnalysis& spatial, const MixAnalysisThreshol
         scan.glitchCount += object.glitchTimes.size();
         scan.glitchTimes.insert(scan.glitchTimes.end(), object.glitchTimes.begin(), object.glitchTimes.end());
         (isMoving(steady) ? scan.moving : scan.stationary) += 1;
-        scanSpeed(steady, thresholds, scan);
+        scanSpeed(steady, thresholds, speedBudget, scan);
         scanGain(object, thresholds, scan);
     }
     scan.fastTimes = mergeCloseTimes(std::move(scan.fastTimes));

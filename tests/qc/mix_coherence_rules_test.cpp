@@ -123,6 +123,42 @@ TEST(CoherenceRules, FastMovementsAtMostOncePerSecondPerObject)
     }
 }
 
+TEST(CoherenceRules, DenseKeyframesAreMeasuredOverTheWholeWindow)
+{
+    // A steady sweep along x written with keyframes a few milliseconds or less apart: its speed is measured
+    // over the full 0.1 s window, however many keyframes the window holds.
+    struct Case
+    {
+        const char* name;
+        double step;          // seconds between keyframes
+        double unitsPerSecond; // of the sweep
+        const char* speed;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"10 ms apart", 0.010, 6.0, "6.0 units/s", true},
+        {"1 ms apart", 0.001, 6.0, "6.0 units/s", true},
+        {"0.25 ms apart", 0.00025, 6.0, "6.0 units/s", true},
+        {"1 ms apart, slow", 0.001, 3.0, "3.0 units/s", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Point> points;
+        const int count = static_cast<int>(0.25 / c.step + 0.5); // a quarter of a second of movement
+        for (int i = 0; i <= count; ++i)
+            points.push_back({i * c.step, static_cast<float>(i * c.step * c.unitsPerSecond) - 0.5f});
+        const auto report = run(withObjects({objectTrack("Sweep", points)}));
+        ASSERT_NE(metricWithKey(report, "objects.speed"), nullptr) << c.name;
+        EXPECT_EQ(metricWithKey(report, "objects.speed")->value.en, c.speed) << c.name;
+        const auto* o = observationWithKey(report, "coh.fast");
+        EXPECT_EQ(o != nullptr, c.fast) << c.name;
+        if (o != nullptr)
+        {
+            EXPECT_EQ(o->times, std::vector<double>{0.0}) << c.name;
+        }
+    }
+}
+
 TEST(CoherenceRules, FastMovementTexts)
 {
     std::vector<Point> points;
@@ -368,7 +404,7 @@ TEST(CoherenceRules, AProgrammeWithoutObjects)
 TEST(CoherenceRules, ManyKeyframesAtOneInstantAreMeasuredInBoundedTime)
 {
     // A hostile track: 200000 keyframes at one instant, every other one a unit away. Measured against every
-    // later keyframe this would take 2e10 distances; the look-ahead keeps it to about 1.3e7.
+    // later keyframe this would take 2e10 distances; the distance budget keeps it to a few times 1e8.
     std::vector<Point> points;
     for (int i = 0; i < 200000; ++i)
         points.push_back({0.0, static_cast<float>(i % 2)});
