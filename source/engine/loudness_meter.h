@@ -7,13 +7,15 @@
 
 namespace quillon
 {
-/** The readings of a LoudnessMeter. A level without a value is -1000; a loudness range without a value is 0. */
+/** The readings of a LoudnessMeter. A reading without a value is -1000: a level before its window has filled
+    or of silence, and the loudness range until a short-term window passes its gates. A steady programme has a
+    range, of 0 LU. */
 struct LoudnessResults
 {
     float momentary = -1000.0f;    ///< LUFS, last 400 ms window.
     float shortTerm = -1000.0f;    ///< LUFS, last 3 s window.
     float integrated = -1000.0f;   ///< LUFS, gated over everything since the last reset.
-    float loudnessRange = 0.0f;    ///< LU.
+    float loudnessRange = -1000.0f; ///< LU.
     float maxMomentary = -1000.0f; ///< LUFS.
     float maxShortTerm = -1000.0f; ///< LUFS.
     float truePeak = -1000.0f;     ///< dBTP, 4x oversampled, largest over the channels.

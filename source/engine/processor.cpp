@@ -50,7 +50,8 @@ std::vector<float> inputMeterWeights(const juce::AudioChannelSet& input, int tot
 /** Processors alive in this process: the module's code must stay loaded for the jobs while any exists. */
 std::atomic<int> livingProcessors{0};
 
-constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, 0.0f, -1000.0f, -1000.0f, -1000.0f};
+constexpr float initialReadings[meterReadingCount] = {-1000.0f, -1000.0f, -1000.0f, -1000.0f,
+                                                        -1000.0f, -1000.0f, -1000.0f};
 } // namespace
 
 juce::AudioProcessor::BusesProperties QuillonAudioProcessor::busesFor(bool standalone)

@@ -278,7 +278,7 @@ void addLoudnessAndPeakRows(DeliveryRows& rows, const AudioAnalysis& analysis, c
     if (render)
     {
         const float range = render->loudness.loudnessRange;
-        const std::string value = rows.finiteOneDecimal(range) + " LU" + renderSuffix;
+        const std::string value = rows.level(range, "LU") + renderSuffix;
         const char* rangeName = rows.pick("Loudness range (full mix)", "Plage de loudness (mix complet)");
         if (profile.maxLoudnessRangeLu > 0.0f)
         {

@@ -121,9 +121,8 @@ void addFullMixSection(MixAnalysisReport& report, const MixRender& render)
     if (addRenderPhaseItems(report, render))
         std::erase_if(report.observations, [](const MixObservation& o) { return o.key == "phase.ok"; });
 
-    // 0 is the meter's reading when it found no range at all, not a range found low.
     const float range = loudness.loudnessRange;
-    if (hasLevelValue(range) && range != 0.0f && range < thresholds.lraLowLu)
+    if (hasLevelValue(range) && range < thresholds.lraLowLu)
     {
         MixObservation& o = addObservation(
             report, "dyn.lra.low", MixSection::DynamicsAndBalance, ObservationSeverity::Note,

@@ -60,7 +60,7 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
               MeasurementKind::Estimated);
     addMetric(items, "stereo.lra", section,
               {"Loudness range (LRA): stereo / immersive", "Plage de loudness (LRA) : stéréo / immersif"},
-              formatDecimal(stereo.loudnessRange, 1) + " / " + formatDecimal(render.loudnessRange, 1) + " LU",
+              formatReading(stereo.loudnessRange, false) + " / " + formatReading(render.loudnessRange, false) + " LU",
               MeasurementKind::Estimated);
     addMetric(items, "stereo.tp", section, {"True peak: stereo / immersive", "True peak : stéréo / immersif"},
               formatReading(stereo.truePeak, false) + " / " + formatReading(render.truePeak, false) + " dBTP",
@@ -141,8 +141,9 @@ void addLoudnessObservations(MixAnalysisReport& items, const StereoComparison& c
                  "forte est baissée, rien n'est remonté, aucun écrêtage ajouté)."};
     }
 
-    const double r = static_cast<double>(render.loudnessRange) - stereo.loudnessRange;
-    if (std::abs(r) >= rangeDifferenceLu)
+    const bool bothRanges = hasLevelValue(render.loudnessRange) && hasLevelValue(stereo.loudnessRange);
+    const double r = bothRanges ? static_cast<double>(render.loudnessRange) - stereo.loudnessRange : 0.0;
+    if (bothRanges && std::abs(r) >= rangeDifferenceLu)
     {
         const BilingualText title = r > 0.0
                                         ? BilingualText{"The immersive mix keeps " + formatDecimal(r, 1) +

@@ -303,7 +303,7 @@ std::vector<ConformanceCase> conformanceCases()
         {"Layout51RightSurroundAlone", five, {{20, only(6, 5, -20)}}, {integrated(-21.5)}},
         // Gates: just above the absolute gate, just below it, and a quiet part gated out relatively.
         {"JustAboveAbsoluteGate", {1}, {{20, {-66.5}}}, {integrated(-69.5, 0.1)}},
-        {"BelowAbsoluteGate", {1}, {{20, {-67.5}}}, {integrated(-1000, 0), range(0, 0)}},
+        {"BelowAbsoluteGate", {1}, {{20, {-67.5}}}, {integrated(-1000, 0), range(-1000, 0)}},
         {"QuietPartGatedOut", two, {{20, stereo(-20)}, {20, stereo(-40)}}, {integrated(-20)}},
         // Windows above +30 LUFS share the top bin, yet keep their energy.
         {"AboveTheHistogram", two, {{10, stereo(35)}}, {integrated(35), range(0, 0)}},
@@ -396,14 +396,14 @@ TEST(LoudnessMeter, GivesMomentaryFromTheFourthBlockAndShortTermFromTheThirtieth
     EXPECT_NEAR(r.momentary, -23.0f, 0.1f);
     EXPECT_NEAR(r.integrated, -23.0f, 0.1f);
     EXPECT_EQ(r.shortTerm, -1000.0f);
-    EXPECT_EQ(r.loudnessRange, 0.0f);
+    EXPECT_EQ(r.loudnessRange, -1000.0f);
 
     feedBlocks(meter, 25);
     r = meter.getResults();
     EXPECT_EQ(meter.blocksFinished, 29u);
     EXPECT_EQ(r.shortTerm, -1000.0f);
     EXPECT_EQ(r.maxShortTerm, -1000.0f);
-    EXPECT_EQ(r.loudnessRange, 0.0f);
+    EXPECT_EQ(r.loudnessRange, -1000.0f);
 
     feedBlocks(meter, 1);
     r = meter.getResults();
@@ -422,7 +422,7 @@ void expectEmpty(const LoudnessResults& r)
     EXPECT_EQ(r.momentary, -1000.0f);
     EXPECT_EQ(r.shortTerm, -1000.0f);
     EXPECT_EQ(r.integrated, -1000.0f);
-    EXPECT_EQ(r.loudnessRange, 0.0f);
+    EXPECT_EQ(r.loudnessRange, -1000.0f);
     EXPECT_EQ(r.maxMomentary, -1000.0f);
     EXPECT_EQ(r.maxShortTerm, -1000.0f);
     EXPECT_EQ(r.truePeak, -1000.0f);
@@ -446,6 +446,46 @@ TEST(LoudnessMeter, ReadsNothingFromSilenceOrBeforePrepare)
     EXPECT_EQ(meter.blocksFinished, 50u);
     expectEmpty(meter.getResults());
     EXPECT_EQ(meter.channelSamplePeakDb(0), -1000.0f);
+}
+
+TEST(LoudnessMeter, SaysWhetherAProgrammeHasALoudnessRange)
+{
+    // A steady programme has a range of 0 LU; one shorter than the 3 s window, or silence, has none at all.
+    const double rate = 48000.0;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
+    PlanarSignal noise(1, std::vector<float>(static_cast<std::size_t>(60 * rate)));
+    for (float& sample : noise[0])
+        sample = uniform(random);
+    struct Case
+    {
+        const char* name;
+        PlanarSignal signal;
+        bool hasRange;
+        float maxRange;
+    };
+    const Case cases[] = {
+        {"60 s tone", testing::toneProgramme(rate, 1000.0, 0.0, {{60.0, {-20.0}}}), true, 0.05f},
+        {"60 s of noise", noise, true, 0.5f},
+        {"2 s tone", testing::toneProgramme(rate, 1000.0, 0.0, {{2.0, {-20.0}}}), false, 0.0f},
+        {"60 s of silence", PlanarSignal(1, std::vector<float>(static_cast<std::size_t>(60 * rate))), false, 0.0f},
+        {"below the absolute gate", testing::toneProgramme(rate, 1000.0, 0.0, {{10.0, {-80.0}}}), false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        LoudnessMeter meter;
+        meter.prepare(rate, {1});
+        const auto channels = testing::channelPointers(c.signal);
+        meter.processPlanar(channels.data(), 1, static_cast<int>(c.signal[0].size()));
+        const float range = meter.getResults().loudnessRange;
+        if (c.hasRange)
+        {
+            EXPECT_GE(range, 0.0f) << c.name;
+            EXPECT_LE(range, c.maxRange) << c.name;
+        }
+        else
+            EXPECT_EQ(range, -1000.0f) << c.name;
+    }
 }
 
 TEST(LoudnessMeter, MeasuresNonFiniteSamplesAsSilence)

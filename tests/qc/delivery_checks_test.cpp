@@ -490,6 +490,9 @@ TEST(DeliveryChecks, LoudnessRangeLimit)
          "15,1 LU (rendu 7.1.4 de Quillon)", "<= 15,0 LU", kWarn},
         {"not a number cannot pass", range(kNaN, 15.0f), kEnglish, name, kWarn, "- LU (Quillon 7.1.4 render)", "",
          kWarn},
+        // A programme shorter than the short-term window has no range: nothing over the limit, and no figure.
+        {"no range", range(-1000.0f, 15.0f), kEnglish, name, kPass, "- LU (Quillon 7.1.4 render)", "", kPass},
+        {"a steady programme", range(0.0f, 15.0f), kEnglish, name, kPass, "0.0 LU (Quillon 7.1.4 render)", "", kPass},
     });
 }
 

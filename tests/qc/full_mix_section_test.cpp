@@ -119,8 +119,9 @@ TEST(FullMixSection, LoudnessRangeAndPeakToLoudnessObservations)
         {"PLR 8 is not low", -16.0f, 8.0f, -8.0f, "-16.0 LUFS", "8.0 dB", {}},
         {"range 3.9", -16.0f, 3.9f, -1.0f, "-16.0 LUFS", "15.0 dB", {"dyn.lra.low"}},
         {"range 4.0", -16.0f, 4.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {}},
-        // The meter's reading when it found no range (a programme shorter than its window) is no low range.
-        {"range 0: no range found", -16.0f, 0.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {}},
+        // A steady programme has a range, of 0 LU: the lowest there is.
+        {"range 0: a steady programme", -16.0f, 0.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {"dyn.lra.low"}},
+        // No range at all (a programme shorter than the short-term window) is no low range.
         {"range without value", -16.0f, -1000.0f, -1.0f, "-16.0 LUFS", "15.0 dB", {}},
         {"both low, range first", -10.0f, 2.0f, -4.0f, "-10.0 LUFS", "6.0 dB", {"dyn.lra.low", "dyn.plr.low"}},
         // A reading that is not finite comes only from damaged data: no ratio is made from it.

@@ -173,7 +173,7 @@ TEST(HtmlReport, LoudnessTableWithAndWithoutBedAndRender)
          "cours)</small></th></tr>\n"
          "<tr><td>Intégrée</td><td>- LUFS</td></tr>\n"
          "<tr><td>True peak</td><td>- dBTP</td></tr>\n"
-         "<tr><td>Plage de loudness (LRA)</td><td>0,0 LU</td></tr>\n"
+         "<tr><td>Plage de loudness (LRA)</td><td>- LU</td></tr>\n"
          "<tr><td>Max court terme</td><td>- LUFS</td></tr>\n"
          "<tr><td>Max momentanée</td><td>- LUFS</td></tr>\n"
          "</table>\n<p>Pistes du fichier (bed + objets, sans rendu) : true peak -2,5 dBTP, crête échantillon -2,8 "

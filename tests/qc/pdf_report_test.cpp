@@ -591,8 +591,8 @@ TEST(PdfReport, LoudnessSectionWithoutRenderOrBed)
             EXPECT_TRUE(note.ends_with(french ? "rendu 9.1.4 de Quillon, BS.1770-5 annexe 4"
                                               : "Quillon's 9.1.4 render, BS.1770-5 Annex 4"));
         }
-        // The full-mix column: a hyphen and the unit, and 0.0 LU for the range, without a measured render.
-        const std::vector<std::string> empty = {"- LUFS", "- dBTP", french ? "0,0 LU" : "0.0 LU"};
+        // The full-mix column: a hyphen and the unit, the range too, without a measured render.
+        const std::vector<std::string> empty = {"- LUFS", "- dBTP", "- LU"};
         std::size_t emptyCells = 0;
         for (const auto& t : drawn.texts)
             if (t.x == 400 && (t.text == empty[0] || t.text == empty[1] || t.text == empty[2]))

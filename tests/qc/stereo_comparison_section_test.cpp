@@ -282,6 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                             c.renderLoudness.loudnessRange = 20.0f;
                         },
                         {}},
+        // A version shorter than the short-term window has no range to compare.
+        ObservationCase{"no_stereo_range_no_range_note",
+                        [](StereoComparison& c)
+                        {
+                            c.stereoLoudness.loudnessRange = -1000.0f;
+                            c.renderLoudness.loudnessRange = 20.0f;
+                        },
+                        {}},
         ObservationCase{"stereo_loudness_not_finite_no_level_note",
                         [](StereoComparison& c)
                         { c.stereoLoudness.integrated = std::numeric_limits<float>::infinity(); },

@@ -22,7 +22,7 @@ struct LiveMeterSnapshot
     float momentary = -1000.0f;  ///< LUFS
     float shortTerm = -1000.0f;  ///< LUFS
     float integrated = -1000.0f; ///< LUFS
-    float loudnessRange = 0.0f;  ///< LU, 0 when there is none
+    float loudnessRange = -1000.0f; ///< LU
     float truePeak = -1000.0f;   ///< dBTP
     std::int32_t channelCount = 0;
     /** Live values are being delivered to the page. */

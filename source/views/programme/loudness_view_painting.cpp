@@ -23,11 +23,6 @@ juce::String oneDecimal(float value)
     return juce::String(std::isfinite(value) ? value : 0.0f, 1);
 }
 
-juce::String formatRange(float loudnessRange)
-{
-    return oneDecimal(loudnessRange) + " LU";
-}
-
 /** The card of a block: panel, outline, accent bar and its title. */
 void paintCardFrame(juce::Graphics& g, juce::Rectangle<float> block, juce::Colour colour, const juce::String& title)
 {
@@ -294,7 +289,7 @@ void LoudnessView::paintLoudnessColumn(juce::Graphics& g, juce::Rectangle<float>
         drawStatRow(g, cutTop(content, 1.6f * unit), integratedLabel, integrated, integratedColour, true);
         drawStatRow(g, cutTop(content, unit), "True peak", truePeak, peakColour, false);
         drawStatRow(g, cutTop(content, unit), localisedText("Loudness range", "Plage de loudness"),
-                    formatRange(readings.loudnessRange), ThemeColours::text, false);
+                    formatLevel(readings.loudnessRange, "LU"), ThemeColours::text, false);
         drawStatRow(g, cutTop(content, unit), localisedText("Max short-term", "Max court terme"),
                     formatLevel(readings.maxShortTerm, "LUFS"), ThemeColours::text, false);
         drawStatRow(g, cutTop(content, unit), localisedText("Max momentary", "Max momentanée"),
@@ -306,7 +301,7 @@ void LoudnessView::paintLoudnessColumn(juce::Graphics& g, juce::Rectangle<float>
     {
         drawStatRow(g, cutTop(content, std::min(0.45f * statHeight, 28.0f)), integratedLabel, integrated,
                     integratedColour, true, "I");
-        drawStatPair(g, content, "TP", truePeak, peakColour, "LRA", formatRange(readings.loudnessRange));
+        drawStatPair(g, content, "TP", truePeak, peakColour, "LRA", formatLevel(readings.loudnessRange, "LU"));
         if (content.getWidth() >= 260.0f)
         {
             drawStatPair(g, content, localisedText("Max S", "Max CT"), formatLevel(readings.maxShortTerm, "LUFS"),
@@ -539,7 +534,7 @@ void LoudnessView::paintLiveBlock(juce::Graphics& g, juce::Rectangle<float> bloc
     {
         drawStatRow(g, cutTop(content, 24.0f), "True peak", truePeak, peakColour, false);
         drawStatRow(g, cutTop(content, 24.0f), localisedText("Loudness range", "Plage de loudness"),
-                    formatRange(live.loudnessRange), ThemeColours::text, false);
+                    formatLevel(live.loudnessRange, "LU"), ThemeColours::text, false);
         return;
     }
     juce::Rectangle<float> row = cutTop(content, 24.0f);
@@ -547,7 +542,7 @@ void LoudnessView::paintLiveBlock(juce::Graphics& g, juce::Rectangle<float> bloc
     const juce::Rectangle<float> left = row.removeFromLeft(std::clamp(0.5f * width - 6.0f, 0.0f, width));
     row.removeFromLeft(std::min(row.getWidth(), 12.0f));
     drawStatRow(g, left, "TP", truePeak, peakColour, false);
-    drawStatRow(g, row, "LRA", formatRange(live.loudnessRange), ThemeColours::text, false);
+    drawStatRow(g, row, "LRA", formatLevel(live.loudnessRange, "LU"), ThemeColours::text, false);
 }
 
 void LoudnessView::drawLiveBarRow(juce::Graphics& g, juce::Rectangle<float>& area, float rowHeight, float barHeight,

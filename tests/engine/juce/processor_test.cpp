@@ -316,7 +316,7 @@ TEST(QuillonAudioProcessor, ResetRequestClearsEveryReadingAtTheNextBlock)
     playSilentBlocks(*processor, 1, 512);
     EXPECT_FALSE(processor->meterResetRequested.load());
     for (int i = 0; i < meterReadingCount; ++i)
-        EXPECT_EQ(reading(*processor, static_cast<MeterReading>(i)), i == loudnessRangeReading ? 0.0f : -1000.0f)
+        EXPECT_EQ(reading(*processor, static_cast<MeterReading>(i)), -1000.0f)
             << "reading " << i;
 }
 
@@ -468,7 +468,7 @@ TEST(QuillonAudioProcessor, StandalonePausedReadsNoMomentaryValueUntilItPlaysAga
     processor->meterResetRequested.store(true);
     playSilentBlocks(*processor, 1, blockSize);
     for (int i = 0; i < meterReadingCount; ++i)
-        EXPECT_EQ(reading(*processor, static_cast<MeterReading>(i)), i == loudnessRangeReading ? 0.0f : -1000.0f)
+        EXPECT_EQ(reading(*processor, static_cast<MeterReading>(i)), -1000.0f)
             << "reading " << i;
 
     // Playing again, the meter starts from the reset: the momentary value comes back after its 400 ms.
