@@ -1,6 +1,7 @@
 #include "qc/mix_space_rules.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -62,10 +63,40 @@ std::string d1f(double x)
     return formatDecimalComma(x, 1);
 }
 
-/** 10 log10 of front over surround, 0 unless both carry energy. */
-double frontOverSurroundDb(double front, double surround)
+/** 10 log10 of front over surround; no value unless both carry energy. */
+std::optional<double> frontOverSurroundDb(double front, double surround)
 {
-    return front > 0.0 && surround > 0.0 ? 10.0 * std::log10(front / surround) : 0.0;
+    if (front > 0.0 && surround > 0.0)
+        return 10.0 * std::log10(front / surround);
+    return std::nullopt;
+}
+
+/** The balance of two energies; no value when neither carries any. */
+std::optional<double> sideBalanceDb(double a, double b, double total)
+{
+    if (a + b > 0.0)
+        return balanceDb(a, b, total);
+    return std::nullopt;
+}
+
+/** A figure with one decimal, "-" for no value. */
+std::string d1(const std::optional<double>& x)
+{
+    return x ? d1(*x) : std::string("-");
+}
+
+/** Two figures of one metric, "a / b", each "-" without a value; a single "-" when neither has one. */
+std::string figurePair(const std::string& a, const std::string& b, const std::string& unit = "")
+{
+    if (a == "-" && b == "-")
+        return "-";
+    return a + " / " + b + unit;
+}
+
+/** A share of a total as a percentage, "-" when the total carries no energy. */
+std::string shareText(double share, bool hasEnergy)
+{
+    return hasEnergy ? formatPercent(share) : std::string("-");
 }
 
 void setValues(MixAnalysisReport& report, std::vector<float> values)
@@ -79,10 +110,11 @@ struct SpaceFigures
     MeasurementKind estimatedKind = MeasurementKind::Measured;
     MixBlockSummary blocks;
     ZoneBands bandShares{};
-    double lrRaw = 0.0;
-    double lrPerceptual = 0.0;
-    double fbRaw = 0.0;
-    double fbPerceptual = 0.0;
+    // Balances and ratios of energies; no value where there is no energy to weigh.
+    std::optional<double> lrRaw;
+    std::optional<double> lrPerceptual;
+    std::optional<double> fbRaw;
+    std::optional<double> fbPerceptual;
 };
 
 SpaceFigures spaceFigures(const MixMeasurements& m)
@@ -91,9 +123,10 @@ SpaceFigures spaceFigures(const MixMeasurements& m)
     figures.estimatedKind = m.estimatedKind();
     figures.blocks = m.blockSummary();
     figures.bandShares = m.bandShares();
-    figures.lrRaw = balanceDb(m.leftEnergy, m.rightEnergy, m.totalEnergy());
-    figures.lrPerceptual =
-        m.perceptualAvailable ? balanceDb(m.leftPerceptual, m.rightPerceptual, m.totalPerceptual()) : figures.lrRaw;
+    figures.lrRaw = sideBalanceDb(m.leftEnergy, m.rightEnergy, m.totalEnergy());
+    figures.lrPerceptual = m.perceptualAvailable
+                               ? sideBalanceDb(m.leftPerceptual, m.rightPerceptual, m.totalPerceptual())
+                               : figures.lrRaw;
     figures.fbRaw = frontOverSurroundDb(m.zoneEnergy[kFront], m.zoneEnergy[kSurround]);
     figures.fbPerceptual = m.perceptualAvailable
                                ? frontOverSurroundDb(m.zonePerceptual[kFront], m.zonePerceptual[kSurround])
@@ -129,17 +162,20 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
         addMetric(report, std::string("zone.") + zoneKey(zone), kSection,
                   {"Energy share, perceptual / raw RMS: " + name.en,
                    "Part d'énergie, pondérée perception / RMS brut : " + name.fr},
-                  (m.perceptualAvailable ? formatPercent(perceptual) : std::string("-")) + " / " + formatPercent(raw),
+                  figurePair(shareText(perceptual, m.perceptualAvailable && m.totalPerceptual() > 0.0),
+                             shareText(raw, m.totalEnergy() > 0.0)),
                   zone == SpeakerZone::Lfe ? MeasurementKind::Measured : figures.estimatedKind);
         setValues(report, {static_cast<float>(m.zoneShare(zone)), static_cast<float>(raw)});
     }
 
     const double routedSum = m.measuredEnergy + m.estimatedEnergy;
     const double routed = routedSum > 1e-30 ? routedSum : 1e-30;
+    const bool routedEnergy = routedSum > 1e-30;
     addMetric(report, "measuredShare", kSection,
               {"Energy routed directly (bed, measured) vs estimated (objects)",
                "Énergie routée directement (bed, mesurée) / estimée (objets)"},
-              formatPercent(m.measuredEnergy / routed) + " / " + formatPercent(m.estimatedEnergy / routed),
+              figurePair(shareText(m.measuredEnergy / routed, routedEnergy),
+                         shareText(m.estimatedEnergy / routed, routedEnergy)),
               MeasurementKind::Measured);
 
     addMetric(report, "height.time", kSection, {"Time with active heights", "Temps avec hauteurs actives"},
@@ -148,11 +184,11 @@ void addMetrics(MixAnalysisReport& report, const MixMeasurements& m, const Audio
     addMetric(report, "balance.lr", kSection,
               {"Left / right balance (+ = left), perceptual / raw RMS",
                "Équilibre gauche / droite (+ = gauche), pondéré perception / RMS brut"},
-              d1(figures.lrPerceptual) + " / " + d1(figures.lrRaw) + " dB", figures.estimatedKind);
+              figurePair(d1(figures.lrPerceptual), d1(figures.lrRaw), " dB"), figures.estimatedKind);
     addMetric(
         report, "balance.fb", kSection,
         {"Front / surround ratio, perceptual / raw RMS", "Rapport avant / surround, pondéré perception / RMS brut"},
-        d1(figures.fbPerceptual) + " / " + d1(figures.fbRaw) + " dB", figures.estimatedKind);
+        figurePair(d1(figures.fbPerceptual), d1(figures.fbRaw), " dB"), figures.estimatedKind);
 
     for (const SpeakerZone zone : {SpeakerZone::Front, SpeakerZone::Surround, SpeakerZone::Height})
     {
@@ -226,7 +262,9 @@ void addHeightShare(MixAnalysisReport& report, const MixMeasurements& m, const S
 
 void addSideBalance(MixAnalysisReport& report, const SpaceFigures& figures, const MixAnalysisThresholds& thresholds)
 {
-    const double lr = figures.lrPerceptual;
+    if (!figures.lrPerceptual)
+        return;
+    const double lr = *figures.lrPerceptual;
     if (!(std::fabs(lr) > static_cast<double>(thresholds.balanceLrDb)))
         return;
     const bool left = lr > 0.0;

@@ -50,6 +50,23 @@ MixAnalysisReport reportOfFile(const std::string& path)
     return buildMixAnalysisReport(spatial, audio, &qc, MixAnalysisThresholds{});
 }
 
+TEST(MixAnalysisReport, ASilentMasterShowsNoReadingAsMeasured)
+{
+    // Every track of the bed and the object silent: nothing has energy to stand on, so no share, balance, ratio
+    // or level reads as a measured 0.
+    const auto file = support::writeBedAndObjectsFile({}, {{"Flute", -1.0f, -0.5f, 1.0f, {}}}, 4.0);
+    const auto report = reportOfFile(file.utf8());
+    ASSERT_TRUE(report.valid);
+    for (const char* key : {"zone.front", "zone.surround", "zone.height", "zone.lfe", "measuredShare", "balance.lr",
+                            "balance.fb", "loudness.bed", "truepeak", "lfe.share"})
+    {
+        const MixMetric* metric = metricWithKey(report, key);
+        ASSERT_NE(metric, nullptr) << key;
+        EXPECT_EQ(metric->value.en, "-") << key;
+        EXPECT_EQ(metric->value.fr, "-") << key;
+    }
+}
+
 TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
 {
     // Per block the powers are L 1, R 1, LFE 1 and the object 3 (in units of the tone's power). The object stands

@@ -221,12 +221,49 @@ TEST(UseOfSpaceRules, MetricsInOrderWithTheirKinds)
         EXPECT_EQ(item.kind, measured ? MeasurementKind::Measured : MeasurementKind::Estimated) << item.key;
         EXPECT_EQ(item.section, MixSection::UseOfSpace) << item.key;
     }
+}
 
-    // No energy at all: shares of nothing are 0, not a division by zero.
-    const auto empty = run(MixMeasurements{});
-    EXPECT_EQ(metricWithKey(empty, "measuredShare")->value.en, "0.0 % / 0.0 %");
-    EXPECT_EQ(metricWithKey(empty, "zone.front")->value.en, "- / 0.0 %");
-    EXPECT_EQ(metricWithKey(empty, "balance.fb")->value.en, "0.0 / 0.0 dB");
+TEST(UseOfSpaceRules, ReadingsWithoutEnergyToStandOnHaveNoValue)
+{
+    // A silent master, or a side that carries nothing, gives no share, balance or ratio: "-", never a 0.0 that
+    // reads as measured.
+    MixMeasurements frontOnly = zones(1.0, 0.0, 0.0);
+    frontOnly.leftEnergy = frontOnly.leftPerceptual = 0.5;
+    frontOnly.rightEnergy = frontOnly.rightPerceptual = 0.5;
+    frontOnly.measuredEnergy = 1.0;
+    MixMeasurements rawOnly = frontOnly;
+    rawOnly.zonePerceptual = {0.0, 0.0, 0.0, 0.0};
+    rawOnly.leftPerceptual = rawOnly.rightPerceptual = 0.0;
+    struct Case
+    {
+        const char* name;
+        MixMeasurements measurements;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"silent: zone share", zones(0.0, 0.0, 0.0), "zone.front", "-"},
+        {"silent: LFE share", zones(0.0, 0.0, 0.0), "zone.lfe", "-"},
+        {"silent: routed energy", zones(0.0, 0.0, 0.0), "measuredShare", "-"},
+        {"silent: left / right", zones(0.0, 0.0, 0.0), "balance.lr", "-"},
+        {"silent: front / surround", zones(0.0, 0.0, 0.0), "balance.fb", "-"},
+        {"no measurements at all", MixMeasurements{}, "zone.front", "-"},
+        {"front only: its share", frontOnly, "zone.front", "100.0 % / 100.0 %"},
+        {"front only: an empty zone's share is measured", frontOnly, "zone.surround", "0.0 % / 0.0 %"},
+        {"front only: no ratio to an empty surround", frontOnly, "balance.fb", "-"},
+        {"front only: balanced sides", frontOnly, "balance.lr", "0.0 / 0.0 dB"},
+        {"front only: all routed directly", frontOnly, "measuredShare", "100.0 % / 0.0 %"},
+        {"perceptual series silent: raw shares only", rawOnly, "zone.front", "- / 100.0 %"},
+        {"perceptual series silent: raw balance only", rawOnly, "balance.lr", "- / 0.0 dB"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto report = run(c.measurements);
+        const auto* metric = metricWithKey(report, c.key);
+        ASSERT_NE(metric, nullptr) << c.name;
+        EXPECT_EQ(metric->value.en, c.value) << c.name;
+    }
+    EXPECT_EQ(observationWithKey(run(zones(0.0, 0.0, 0.0)), "space.balance.lr"), nullptr);
 }
 
 /** Measurements whose zones carry these band shares (low, mid, high) with the given zone energies. */
