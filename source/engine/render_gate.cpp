@@ -20,15 +20,13 @@ RenderGate::Block::~Block()
 
 void RenderGate::suspend()
 {
-    renderEnabled.store(false);
+    // Already off: the suspension that turned rendering off returned only once no block that saw it on ran.
+    if (!renderEnabled.exchange(false))
+        return;
     const std::int32_t counter = blockCounter.load();
-    const auto start = std::chrono::steady_clock::now();
-    const auto giveUp = std::chrono::milliseconds(giveUpMilliseconds);
-    while (blockCounter.load() == counter && std::chrono::steady_clock::now() - start < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    // A block ended after the switch was written: any block still to come sees it. Otherwise the device called
-    // nothing for 250 ms; a block inside now may have seen rendering enabled, so it must end first.
-    while (blockCounter.load() == counter && insideBlock.load())
+    // Nobody inside now: every later block enters before it reads the switch, so it sees rendering off. A block
+    // inside may have seen it on and must end first, however long it runs; a stopped device costs no wait.
+    while (insideBlock.load() && blockCounter.load() == counter)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 } // namespace quillon

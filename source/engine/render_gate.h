@@ -9,15 +9,12 @@ namespace quillon
     the blocks use. The audio thread brackets every block with a `RenderGate::Block`; the message thread calls
     `suspend` before it changes anything the blocks read and `enable` when it is done.
 
-    `suspend` returns only once no block that may have seen rendering enabled is still running: it waits until a
-    block ends or 250 ms pass (a stopped device calls no block), and after that for as long as a block is still
-    inside, so a long or stalled callback never shares the renderer's state with the message thread. */
+    `suspend` returns only once no block that may have seen rendering enabled is still running: at once when
+    rendering was off or no block is inside, otherwise when the block inside ends, so a long or stalled callback
+    never shares the renderer's state with the message thread and a stopped device costs no wait. */
 class RenderGate
 {
   public:
-    /** How long `suspend` waits for a block to end before it asks whether one is running at all. */
-    static constexpr int giveUpMilliseconds = 250;
-
     /** Brackets one block on the audio thread; every path out of the block ends it. Never waits. */
     class Block
     {

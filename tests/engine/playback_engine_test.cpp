@@ -285,19 +285,27 @@ TEST(PlaybackEngineTransport, ADeviceAtAnotherRateGetsSilenceAndTheTransportStay
     EXPECT_FALSE(engine.isRateMismatched());
 }
 
-TEST(PlaybackEngineTransport, APrepareWithTheDeviceStoppedWaitsForTheGiveUp)
+TEST(PlaybackEngineTransport, OpeningAndPreparingWithTheDeviceStoppedCostsNoWait)
 {
+    // The standalone program without a running device: every file opened is opened, prepared and given its
+    // stereo reference on the message thread, and nothing there waits for a callback that never comes.
     const BedFile file = writeBedFile(stereoLabels, 1000);
     PlaybackEngine engine;
     std::string error;
-    ASSERT_TRUE(engine.openFile(file.file.utf8(), file.analysis, nullptr, error));
-    for (int round = 0; round < 2; ++round)
+    constexpr int files = 10;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < files; ++round)
     {
-        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(engine.openFile(file.file.utf8(), file.analysis, nullptr, error)) << error;
         engine.prepare(48000.0, 512, 1);
-        EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms) << "prepare " << round;
-        EXPECT_TRUE(engine.isRenderEnabled());
+        engine.setStereoReference(nullptr);
+        EXPECT_TRUE(engine.isRenderEnabled()) << "file " << round;
     }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "three calls per file, each without a wait";
+
+    // The device that starts afterwards renders at once.
+    DeviceBlock block(2, 512, 0.5f);
+    EXPECT_TRUE(engine.renderBlock(block.data(), 2, 512));
 }
 
 TEST(PlaybackEngineTransport, SeeksWithAndWithoutARunningDevice)

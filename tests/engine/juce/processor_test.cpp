@@ -4,6 +4,7 @@
 
 #include "engine/processor.h"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -341,6 +342,43 @@ TEST(QuillonAudioProcessor, StandaloneOutputDescriptionNamesThePlaybackOutput)
         processor->setPlaybackOutput(c.index);
         EXPECT_EQ(processor->getOutputDescription(), c.expected) << "index " << c.index;
         EXPECT_TRUE(processor->meterResetRequested.load()) << "a new output restarts the live meter";
+    }
+}
+
+TEST(QuillonAudioProcessor, ASessionOfFortyInstancesClosesWithoutWaitingForTheDevice)
+{
+    // Closing a host session: forty instances that no device calls back (never prepared, prepared, given a
+    // file), all destroyed in a row on the message thread. None has a block to wait for.
+    const BedFile file = writeBedFile({"L", "R"}, 4800);
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::WrapperType wrapper;
+        bool prepared;
+        bool withFile;
+    };
+    const Case cases[] = {{"plug-ins never prepared", juce::AudioProcessor::wrapperType_VST3, false, false},
+                          {"prepared plug-ins", juce::AudioProcessor::wrapperType_VST3, true, false},
+                          {"standalone processors playing a file", juce::AudioProcessor::wrapperType_Standalone,
+                           true, true}};
+    for (const Case& c : cases)
+    {
+        std::vector<std::unique_ptr<QuillonAudioProcessor>> session;
+        for (int i = 0; i < 40; ++i)
+        {
+            session.push_back(makeProcessor(c.wrapper));
+            if (c.prepared)
+                session.back()->prepareToPlay(48000.0, 512);
+            std::string error;
+            if (c.withFile)
+            {
+                ASSERT_TRUE(session.back()->loadPlaybackFile(file.file.utf8(), file.analysis, nullptr, error))
+                    << error;
+            }
+        }
+        const auto start = std::chrono::steady_clock::now();
+        session.clear();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
     }
 }
 
