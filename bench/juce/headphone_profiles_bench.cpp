@@ -1,8 +1,11 @@
-// One commit of the headphone profile editor among 50 user profiles: what every intermediate value of a slider
-// drag costs. "store_commit" is the store's part (the profile file written and replaced, the folder rescanned,
-// the selection written); "page_commit" is the whole page's commit through a band row's slider (the store's
-// part, the three profile lists refilled, the selection handed on). The goal is well under 20 ms, so that a
-// drag stays smooth. The page case needs a display (run it under xvfb-run -a).
+// One commit of the headphone profile editor among 200 user profiles of 256 KiB each (eight bands and a long
+// comment, the largest file the store reads): what every intermediate value of a slider drag costs.
+// "store_commit" is the store's part (the profile file written and replaced, the folder looked over again, the
+// selection written when it changed); "page_commit" is the whole page's commit through a band row's slider (the
+// store's part, the three profile lists refilled, the selection handed on). The goal is at most 10 ms, so that a
+// drag stays smooth. "store_scan/N" looks over a folder of N small profiles after one of them changed, the work
+// of a commit on a larger folder: it should grow in proportion to N. The page case needs a display (run it under
+// xvfb-run -a).
 
 #include <filesystem>
 #include <fstream>
@@ -29,22 +32,31 @@ struct HeadphoneViewProbe
 
 namespace
 {
-constexpr int userProfiles = 50;
+constexpr int userProfiles = 200;
 
-/** A profiles folder holding 50 user profiles of eight bands each. */
-std::filesystem::path fillFolder(const testing::TemporaryFolder& temporary)
+/** A profile of eight bands as its file holds it, padded with comment lines to `bytes` when that is larger. */
+std::string profileText(std::size_t bytes)
+{
+    HeadphoneProfile profile;
+    profile.preampDb = -3.0;
+    for (int band = 0; band < 8; ++band)
+        profile.bands.push_back(EqBand{EqBandType::PK, true, 60.0 * (band + 1) * (band + 1), 1.5, 1.2});
+    std::string text = headphoneProfileToText(profile);
+    const std::string comment = "# measured on the left earcup, smoothed to 1/12 octave, then fitted\r\n";
+    while (text.size() + comment.size() <= bytes)
+        text += comment;
+    return text;
+}
+
+/** A profiles folder holding `count` user profiles of `bytes` each. */
+std::filesystem::path fillFolder(const testing::TemporaryFolder& temporary, int count = userProfiles,
+                                 std::size_t bytes = maxHeadphoneProfileFileBytes)
 {
     const std::filesystem::path folder = temporary.path() / "Headphone profiles";
     std::filesystem::create_directories(folder);
-    for (int i = 0; i < userProfiles; ++i)
-    {
-        HeadphoneProfile profile;
-        profile.preampDb = -3.0;
-        for (int band = 0; band < 8; ++band)
-            profile.bands.push_back(EqBand{EqBandType::PK, true, 60.0 * (band + 1) * (band + 1), 1.5, 1.2});
-        std::ofstream(folder / ("Profile " + std::to_string(i) + ".txt"), std::ios::binary)
-            << headphoneProfileToText(profile);
-    }
+    const std::string text = profileText(bytes);
+    for (int i = 0; i < count; ++i)
+        std::ofstream(folder / ("Profile " + std::to_string(i) + ".txt"), std::ios::binary) << text;
     return folder;
 }
 
@@ -62,7 +74,32 @@ void storeCommit(benchmark::State& state)
     }
     state.counters["profiles"] = static_cast<double>(store.profiles.size());
 }
-BENCHMARK(storeCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(storeCommit)->Name("store_commit")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void storeScan(benchmark::State& state)
+{
+    const testing::TemporaryFolder temporary;
+    const auto count = static_cast<int>(state.range(0));
+    const std::filesystem::path folder = fillFolder(temporary, count, 400);
+    HeadphoneProfileStore store(juce::File(juce::String(folder.string())));
+    const std::string changed = profileText(400) + "Filter 9: ON PK Fc 8000 Hz Gain -2 dB Q 2\r\n";
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::ofstream(folder / "Profile 1.txt", std::ios::binary) << changed;
+        state.ResumeTiming();
+        store.scan();
+    }
+    state.counters["profiles"] = static_cast<double>(store.profiles.size());
+    state.SetComplexityN(count);
+}
+BENCHMARK(storeScan)
+    ->Name("store_scan")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void pageCommit(benchmark::State& state)
 {
@@ -79,5 +116,5 @@ void pageCommit(benchmark::State& state)
         value = value < 10.0 ? value + 0.1 : -10.0;
     }
 }
-BENCHMARK(pageCommit)->Unit(benchmark::kMillisecond);
+BENCHMARK(pageCommit)->Name("page_commit")->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
