@@ -2,12 +2,15 @@
 // real masters carry), the size of a long programme's axml chunk. Reports the throughput and the peak memory of
 // one parse: "PeakPerXmlByte" is the largest heap the parse takes on top of what was in use before it (the
 // caller's XML text not counted; the copy that `parseDocument` makes is) divided by the size of the text. The
-// same programme is read once more with a namespace prefix on every element.
+// same programme is read once more with a namespace prefix on every element. Both are also read in turns with the
+// XML parser's bare parse of their text, which gives the reader's share of the parser's speed.
 
 #include "model/adm_parser.h"
 
 #include "support/heap_counter.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -202,6 +205,58 @@ void BM_ParseLargePrefixedDocument(benchmark::State& state)
     parseCopies(state, prefixedLargeDocument());
 }
 
+/** The bare XML parse of the same text with the same options and its copy, as `parseDocument` makes them. */
+std::unique_ptr<pugi::xml_document> bareParse(const std::string& xml)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    document->load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_embed_pcdata,
+                          pugi::encoding_auto);
+    return document;
+}
+
+/** `parseDocument` and the bare XML parse of the same text in turns, so that both meet the same load of a shared
+    machine: each speed in MB/s, and "RatioToBare", the reader's speed over the bare parse's (the reader's time is
+    the benchmark's). */
+void parseInTurnsWithTheBareParse(benchmark::State& state, const std::string& xml)
+{
+    using Clock = std::chrono::steady_clock;
+    double readerSeconds = 0.0;
+    double bareSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto bareStart = Clock::now();
+        {
+            const auto bare = bareParse(xml);
+            benchmark::DoNotOptimize(bare.get());
+        }
+        const auto readerStart = Clock::now();
+        {
+            const auto document = adm::parseDocument(xml);
+            benchmark::DoNotOptimize(document.get());
+        }
+        const auto end = Clock::now();
+        const double reader = std::chrono::duration<double>(end - readerStart).count();
+        readerSeconds += reader;
+        bareSeconds += std::chrono::duration<double>(readerStart - bareStart).count();
+        state.SetIterationTime(reader);
+    }
+    const double megabytes = static_cast<double>(xml.size()) * static_cast<double>(state.iterations()) / 1e6;
+    state.counters["ReaderMBps"] = megabytes / readerSeconds;
+    state.counters["BareMBps"] = megabytes / bareSeconds;
+    state.counters["RatioToBare"] = bareSeconds / readerSeconds;
+    state.counters["XmlMB"] = static_cast<double>(xml.size()) / 1e6;
+}
+
+void BM_ParseLargeDocumentAgainstBareParse(benchmark::State& state)
+{
+    parseInTurnsWithTheBareParse(state, largeDocument());
+}
+
+void BM_ParseLargePrefixedDocumentAgainstBareParse(benchmark::State& state)
+{
+    parseInTurnsWithTheBareParse(state, prefixedLargeDocument());
+}
+
 void BM_ParseSmallDocument(benchmark::State& state)
 {
     // A short programme: the cost is mostly the merge of the common definitions.
@@ -219,4 +274,6 @@ void BM_ParseSmallDocument(benchmark::State& state)
 BENCHMARK(BM_ParseLargeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLargeDocumentInPlace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseLargePrefixedDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLargeDocumentAgainstBareParse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ParseLargePrefixedDocumentAgainstBareParse)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ParseSmallDocument)->Unit(benchmark::kMicrosecond);
