@@ -510,7 +510,9 @@ std::shared_ptr<const Document> parseDocumentInPlace(std::string xml, const Pars
         const pugi::xml_node formatExtended = xml::findFormatExtended(document, namespaces);
         if (!formatExtended)
             fail("no audioFormatExtended element");
-        xml::useLocalNames(formatExtended, namespaces);
+        // Most documents have no prefixes: they are spared a walk over every element.
+        if (xml::mayNeedLocalNames(formatExtended, std::string_view(xml.data(), size)))
+            xml::useLocalNames(formatExtended, namespaces);
         Reader(drafts).read(formatExtended);
     }
     std::string().swap(xml); // the elements hold copies of their texts: the buffer can go before linking

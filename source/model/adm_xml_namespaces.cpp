@@ -2,7 +2,13 @@
 
 #include "model/adm_xml_values.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace adm::xml
 {
@@ -101,7 +107,88 @@ pugi::xml_node formatExtendedUnder(const pugi::xml_node& root, NamespaceScope& s
     }
     return {};
 }
+bool isNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.' || c >= 0x80;
+}
+
+/** Whether the ":" or "x" at `at` may begin a namespace declaration ("xmlns") or end the prefix of an element
+    name: a run of name bytes before the ":" that follows "<", "/" (an end tag) or a NUL (the in-place parse puts
+    NULs where names and texts end, over the "<" of a tag that follows a text too). */
+bool isMark(std::string_view text, std::size_t at)
+{
+    if (text[at] == 'x')
+        return text.compare(at, 5, "xmlns") == 0;
+    std::size_t start = at;
+    while (start > 0 && isNameByte(static_cast<unsigned char>(text[start - 1])))
+        --start;
+    if (start == 0)
+        return true;
+    const char before = text[start - 1];
+    return before == '<' || before == '/' || before == '\0';
+}
+
+/** Whether the text holds a mark (see `isMark`): the ":" and "x" bytes are found 16 at a time where the
+    processor allows, since this looks at every byte of the document. */
+bool holdsMark(std::string_view text)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i ex = _mm_set1_epi8('x');
+    for (; i + 16 <= text.size(); i += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, colon), _mm_cmpeq_epi8(bytes, ex))));
+        for (; found != 0; found &= found - 1)
+            if (isMark(text, i + static_cast<std::size_t>(__builtin_ctz(found))))
+                return true;
+    }
+#endif
+    for (; i < text.size(); ++i)
+        if ((text[i] == ':' || text[i] == 'x') && isMark(text, i))
+            return true;
+    return false;
+}
+
+/** Where in the text a node's name or value begins; npos when it is not in the text. */
+std::size_t offsetIn(std::string_view text, const char* position)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(position);
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    return address >= begin && address < begin + text.size() ? address - begin : std::string_view::npos;
+}
 } // namespace
+
+bool mayNeedLocalNames(const pugi::xml_node& formatExtended, std::string_view parsedText)
+{
+    if (split(formatExtended.name()).prefixed)
+        return true;
+    // From the end of the element's own start tag (its declarations are in the scope already)...
+    std::size_t start = offsetIn(parsedText, formatExtended.name());
+    if (start == std::string_view::npos)
+        return true;
+    if (const pugi::xml_attribute last = formatExtended.last_attribute())
+    {
+        start = offsetIn(parsedText, last.value());
+        if (start == std::string_view::npos)
+            return true;
+    }
+    // ... to the first node after its content, when there is one.
+    std::size_t end = parsedText.size();
+    for (pugi::xml_node node = formatExtended; node; node = node.parent())
+        if (const pugi::xml_node next = node.next_sibling())
+        {
+            const std::size_t at =
+                offsetIn(parsedText, next.type() == pugi::node_element ? next.name() : next.value());
+            if (at != std::string_view::npos && at > start)
+                end = at;
+            break;
+        }
+    return holdsMark(parsedText.substr(start, end - start));
+}
 
 std::size_t NamespaceScope::enter(const pugi::xml_node& element)
 {

@@ -52,4 +52,11 @@ pugi::xml_node findFormatExtended(const pugi::xml_document& document, NamespaceS
     Throws `ParseError` "undeclared namespace prefix 'p' on element 'p:name'" for an element of the ADM part whose
     prefix is not declared. Linear in the size of the part. */
 void useLocalNames(pugi::xml_node formatExtended, NamespaceScope& scope);
+
+/** False when `useLocalNames` would change nothing below the audioFormatExtended, judged from the text the
+    document was parsed in place from (`parsedText`), without walking the elements: the audioFormatExtended has
+    no prefix, and after its start no element name has one and no attribute declares a namespace. A cheap screen
+    that may answer true for a document that needs nothing (a ":" in a text, "xmlns" in a value); true whenever
+    the element's names are not in that text (a document in another encoding is parsed from a converted copy). */
+bool mayNeedLocalNames(const pugi::xml_node& formatExtended, std::string_view parsedText);
 } // namespace adm::xml

@@ -668,6 +668,18 @@ std::string renamed(std::string xml, const std::string& name, const std::string&
     return xml;
 }
 
+/** An ASCII document in UTF-16 (big-endian, with its byte-order mark): the parser reads a converted copy. */
+std::string inUtf16(const std::string& ascii)
+{
+    std::string result = "\xFE\xFF";
+    for (const char c : ascii)
+    {
+        result += '\0';
+        result += c;
+    }
+    return result;
+}
+
 /** One document of every kind of element the reader takes. */
 std::string everyKindOfElement()
 {
@@ -763,6 +775,14 @@ TEST(AdmParser, NamespacePrefixesAreReadLikeTheSameDocumentWithout)
                    "xmlns:x=\"urn:example:other\"><x:audioObject audioObjectID=\"AO_1003\"/><x:note/")},
         {"an undeclared prefix outside the ADM part is not read",
          declaring(plain, "coreMetadata", "><dc:title>x</dc:title")},
+        {"a prefix on every element, in UTF-16",
+         inUtf16(declaring(prefixed(plain, "adm"), "ebuCoreMain", "xmlns:adm=\"" + ebu + "\""))},
+        {"the prefix declared on audioFormatExtended before its last attribute",
+         declaring(prefixed(plain, "adm", "audioObject"), "audioFormatExtended",
+                   "xmlns=\"" + ebu + "\" xmlns:adm=\"" + ebu + "\" version=\"ITU-R_BS.2076-2\"")},
+        {"an element of another namespace after audioFormatExtended",
+         plain.substr(0, plain.find("</audioFormatExtended>") + 22) +
+             "<x:extra xmlns:x=\"urn:example:other\"/>" + plain.substr(plain.find("</audioFormatExtended>") + 22)},
     };
     for (const auto& c : cases)
     {
@@ -799,6 +819,26 @@ TEST(AdmParser, UndeclaredOrForeignNamespacesAreNoAdm)
          declaring(prefixed(withElements("<audioObject audioObjectID=\"AO_1001\"/>"), "adm", "audioObject"),
                    "audioFormatExtended", "xmlns:adm=\"urn:example:other\""),
          readingOf(withElements(""))},
+        {"an undeclared prefix right after a text",
+         withElements("<audioProgramme audioProgrammeID=\"APR_1001\">Main<adm:audioContentIDRef/></audioProgramme>"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioContentIDRef'"},
+        {"an undeclared prefix after a text with an entity and a CR LF",
+         withElements("<audioProgramme audioProgrammeID=\"APR_1001\">Main &amp; more\r\n<adm:audioContentIDRef>"
+                      "ACO_1001</adm:audioContentIDRef></audioProgramme>"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioContentIDRef'"},
+        {"an undeclared prefix after a CDATA section",
+         withElements("<audioProgramme audioProgrammeID=\"APR_1001\"><![CDATA[Main]]><adm:audioContentIDRef>"
+                      "ACO_1001</adm:audioContentIDRef></audioProgramme>"),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioContentIDRef'"},
+        {"an undeclared prefix of non-ASCII letters", withElements("<\xC3\xA9t\xC3\xA9:audioObject/>"),
+         "refused: undeclared namespace prefix '\xC3\xA9t\xC3\xA9' on element '\xC3\xA9t\xC3\xA9:audioObject'"},
+        {"an undeclared prefix on the last element, in UTF-16", inUtf16(withElements("<adm:audioObject/>")),
+         "refused: undeclared namespace prefix 'adm' on element 'adm:audioObject'"},
+        {"another default namespace declared below, without any prefix",
+         withElements("<audioObject audioObjectID=\"AO_1001\"/><audioContent audioContentID=\"ACO_1001\">"
+                      "<audioObjectIDRef xmlns=\"urn:example:other\">AO_1001</audioObjectIDRef></audioContent>"),
+         readingOf(withElements("<audioObject audioObjectID=\"AO_1001\"/>"
+                                "<audioContent audioContentID=\"ACO_1001\"></audioContent>"))},
         {"an undeclared prefix in another namespace's element",
          withElements("<x:note xmlns:x=\"urn:example:other\"><y:audioObject audioObjectID=\"AO_1001\"/></x:note>"),
          readingOf(withElements(""))},
