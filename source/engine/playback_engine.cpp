@@ -266,6 +266,7 @@ void PlaybackEngine::prepare(double newHostRate, int newMaxBlockSize, int newOut
         outputBinaural = choice.binaural;
         outputChannels = choice.channelCount();
         prepareMeters(choice);
+        snapOutputStage();
         gate.enable();
     }
     catch (...)

@@ -243,6 +243,35 @@ class PlaybackEngine
     std::shared_ptr<const HrtfSet> hrtfSet;
 
     float abMix = 0.0f;
+    /** A gain that moves to a new target in a straight line over a fixed number of samples (audio thread). */
+    struct GainRamp
+    {
+        float current = 1.0f;
+        float target = 1.0f;
+        float increment = 0.0f;
+        std::int32_t remaining = 0;
+        /** Heads for `newTarget` over `samples` samples when it is a new target. */
+        void aim(float newTarget, std::int32_t samples) noexcept;
+        /** Jumps to `newTarget` at once. */
+        void snap(float newTarget) noexcept;
+        /** The gain of the next sample. */
+        float next() noexcept;
+    };
+    GainRamp gainRampA;
+    GainRamp gainRampB;
+    /** The reference offset heard (audio thread). A jump of the editor's offset is crossfaded from the old
+        alignment to the new one over the A/B ramp; a jump that comes during a crossfade waits for its end. */
+    struct OffsetFade
+    {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        std::int32_t position = 0; ///< Samples of the crossfade done; `length` when none runs.
+        std::int32_t length = 0;
+    } offsetFade;
+    /** Samples of the A/B ramp at the file's rate (20 ms). */
+    std::int32_t rampSamples() const noexcept;
+    /** The gains and the offset jump to their settings (while rendering is suspended). */
+    void snapOutputStage() noexcept;
     std::atomic<bool> crossfeedOn{false};
     std::atomic<float> crossfeedAmount{0.5f};
     /** The crossfeed's one-pole low-pass and its smoothed gain (audio thread; reset with the reference). */

@@ -44,6 +44,7 @@ void PlaybackEngine::setStereoReference(std::shared_ptr<const StereoTrack> track
         if (reference == nullptr)
             listenToReference.store(false);
         abMix = listenToReference.load() ? 1.0f : 0.0f;
+        snapOutputStage();
         crossfeed = CrossfeedState{};
         crossfeed.a = static_cast<float>(std::exp(-crossfeedCornerRadians / std::max(1.0, fileRate)));
         referenceMeter.truePeakEnabled = false;
@@ -74,6 +75,42 @@ void PlaybackEngine::prepareMeters(const OutputChoice& choice)
     referenceScratch.assign(static_cast<size_t>(maxBlockSize), 0.0f);
     outputMomentary.store(-1000.0f);
     outputShortTerm.store(-1000.0f);
+}
+
+void PlaybackEngine::GainRamp::aim(float newTarget, std::int32_t samples) noexcept
+{
+    if (newTarget == target)
+        return;
+    target = newTarget;
+    remaining = std::max<std::int32_t>(1, samples);
+    increment = (target - current) / static_cast<float>(remaining);
+}
+
+void PlaybackEngine::GainRamp::snap(float newTarget) noexcept
+{
+    current = target = newTarget;
+    increment = 0.0f;
+    remaining = 0;
+}
+
+float PlaybackEngine::GainRamp::next() noexcept
+{
+    if (remaining > 0)
+        current = --remaining == 0 ? target : current + increment;
+    return current;
+}
+
+std::int32_t PlaybackEngine::rampSamples() const noexcept
+{
+    return static_cast<std::int32_t>(std::max(1.0, std::round(std::min(fileRate, 1.0e7) * 0.02)));
+}
+
+void PlaybackEngine::snapOutputStage() noexcept
+{
+    gainRampA.snap(trimAGain.load());
+    gainRampB.snap(trimBGain.load());
+    const std::int64_t offset = std::clamp(referenceOffsetFrames.load(), -largestOffset, largestOffset);
+    offsetFade = OffsetFade{offset, offset, 0, 0};
 }
 
 void PlaybackEngine::setTrims(float newTrimADb, float newTrimBDb)
@@ -118,22 +155,50 @@ void PlaybackEngine::processOutputStage(float* const* stageOutputs, int numChann
 
     const float target = listenToReference.load() ? 1.0f : 0.0f;
     const float step = static_cast<float>(1.0 / std::max(1.0, fileRate * 0.02));
-    const float gainA = trimAGain.load();
-    const float gainB = trimBGain.load();
+    const std::int32_t ramp = rampSamples();
+    gainRampA.aim(trimAGain.load(), ramp);
+    gainRampB.aim(trimBGain.load(), ramp);
     const std::int64_t offset = std::clamp(referenceOffsetFrames.load(), -largestOffset, largestOffset);
+    OffsetFade& fade = offsetFade;
+    if (offset != fade.to && fade.position >= fade.length)
+    {
+        // While only A is heard the new alignment can start at once.
+        const bool heard = abMix > 0.0f || target > 0.0f;
+        fade = OffsetFade{heard ? fade.to : offset, offset, 0, heard ? ramp : 0};
+    }
+    // The reference frame's samples, silence outside the reference; false there.
+    const auto referenceAt = [&](std::int64_t frame, float& l, float& r)
+    {
+        const bool inside = frame >= 0 && frame < refLength;
+        l = inside ? track.left[static_cast<size_t>(frame)] : 0.0f;
+        r = inside ? track.right[static_cast<size_t>(frame)] : 0.0f;
+        return inside;
+    };
     const bool twoChannels = numChannels >= 2 && stageOutputs[0] != nullptr && stageOutputs[1] != nullptr;
     for (int i = 0; i < numSamples; ++i)
     {
         abMix = abMix < target ? std::min(target, abMix + step) : std::max(target, abMix - step);
-        const float a = (1.0f - abMix) * gainA;
+        const float a = (1.0f - abMix) * gainRampA.next();
+        const float gainB = gainRampB.next();
         for (int c = 0; c < numChannels; ++c)
             if (stageOutputs[c] != nullptr)
                 stageOutputs[c][i] *= a;
-        const std::int64_t r = startFrame + offset + i;
-        if (abMix > 0.0f && twoChannels && r >= 0 && r < refLength)
+        const std::int64_t frame = startFrame + i;
+        float l = 0.0f;
+        float rr = 0.0f;
+        bool sounding = referenceAt(frame + fade.to, l, rr);
+        if (fade.position < fade.length)
         {
-            float l = track.left[static_cast<size_t>(r)];
-            float rr = track.right[static_cast<size_t>(r)];
+            // An equal-gain crossfade: the two alignments of one signal are mostly correlated.
+            const float w = static_cast<float>(++fade.position) / static_cast<float>(fade.length);
+            float oldL = 0.0f;
+            float oldR = 0.0f;
+            sounding = referenceAt(frame + fade.from, oldL, oldR) || sounding;
+            l = w * l + (1.0f - w) * oldL;
+            rr = w * rr + (1.0f - w) * oldR;
+        }
+        if (abMix > 0.0f && twoChannels && sounding)
+        {
             applyCrossfeed(l, rr);
             stageOutputs[0][i] += gainB * abMix * l;
             stageOutputs[1][i] += gainB * abMix * rr;

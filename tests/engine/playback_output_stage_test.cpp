@@ -178,9 +178,79 @@ TEST(PlaybackOutputStage, TrimsAreAtMostZeroDecibels)
         reference->right.assign(48000, 0.25f);
         engine.setStereoReference(reference);
         engine.setTrims(c.trimA, c.trimB);
-        EXPECT_NEAR(player.render(16).buffers[0][15], levelA * c.gainA, 1e-5f) << c.what;
+        EXPECT_NEAR(player.render(1000).buffers[0][999], levelA * c.gainA, 1e-5f) << c.what;
         engine.listenToReference = true;
         EXPECT_NEAR(player.render(2000).buffers[1][1999], 0.25f * c.gainB, 1e-5f) << c.what;
+    }
+}
+
+TEST(PlaybackOutputStage, TrimAndOffsetChangesWhileListeningRampOver20Milliseconds)
+{
+    // Level match on or off and the trim and offset nudges arrive while the user listens: each reaches the
+    // output over the A/B ramp (960 samples at 48 kHz), never as a step.
+    struct Case
+    {
+        const char* what;
+        bool listenToB;
+        float trimA, trimB;         ///< Set before listening.
+        float newTrimA, newTrimB;   ///< Set while listening.
+        std::int64_t newOffset;     ///< Frames; 0 keeps the alignment.
+    };
+    const std::vector<Case> cases = {
+        {"level match lowers A", false, 0.0f, 0.0f, -6.0f, 0.0f, 0},
+        {"level match off raises A again", false, -6.0f, 0.0f, 0.0f, 0.0f, 0},
+        {"a trim nudge on B", true, 0.0f, -3.0f, 0.0f, -12.0f, 0},
+        {"an offset nudge of 480 frames", true, 0.0f, 0.0f, 0.0f, 0.0f, 480},
+        {"an offset nudge back", true, 0.0f, 0.0f, 0.0f, 0.0f, -480},
+    };
+    constexpr int ramp = 960;
+    for (const Case& c : cases)
+    {
+        // A: a constant level; B: a slow ramp, so that two alignments of it differ by a known amount.
+        AbPlayer player("Stereo");
+        PlaybackEngine& engine = player.engine;
+        auto reference = std::make_shared<StereoTrack>();
+        for (int f = 0; f < 4 * 48000; ++f)
+        {
+            reference->left.push_back(0.1f + 1e-6f * static_cast<float>(f));
+            reference->right.push_back(0.1f + 1e-6f * static_cast<float>(f));
+        }
+        engine.referenceOffsetFrames = 1000;
+        engine.setStereoReference(reference);
+        engine.setTrims(c.trimA, c.trimB);
+        engine.listenToReference = c.listenToB;
+        player.render(4000);
+        const std::uint64_t start = engine.getPlayPosition();
+
+        engine.setTrims(c.newTrimA, c.newTrimB);
+        engine.referenceOffsetFrames = 1000 + c.newOffset;
+        const DeviceBlock block = player.render(2000);
+
+        const auto expected = [&](std::int64_t offset, float trimDb, std::uint64_t frame)
+        {
+            const float gain = std::pow(10.0f, trimDb / 20.0f);
+            return c.listenToB ? gain * reference->left[static_cast<size_t>(static_cast<std::int64_t>(frame) + offset)]
+                               : gain * levelA;
+        };
+        const float before = expected(1000, c.listenToB ? c.trimB : c.trimA, start);
+        const float after = expected(1000 + c.newOffset, c.listenToB ? c.newTrimB : c.newTrimA, start + ramp);
+        const float largestStep = std::fabs(after - before) / ramp * 1.05f + 2e-6f;
+        float previous = before;
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float sample = block.buffers[0][static_cast<size_t>(i)];
+            if (std::fabs(sample - previous) > largestStep)
+            {
+                ADD_FAILURE() << c.what << ": a step of " << sample - previous << " at sample " << i;
+                break;
+            }
+            previous = sample;
+        }
+        EXPECT_NEAR(block.buffers[0][ramp / 2 - 1], 0.5f * (before + after), std::fabs(after - before) * 0.02f + 1e-5f)
+            << c.what << ": halfway through the ramp";
+        EXPECT_NEAR(block.buffers[0][1999],
+                    expected(1000 + c.newOffset, c.listenToB ? c.newTrimB : c.newTrimA, start + 1999), 1e-5f)
+            << c.what << ": the new setting once the ramp is over";
     }
 }
 
