@@ -31,6 +31,12 @@ file(GLOB_RECURSE QUILLON_GUI_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/source/views/*.cpp")
 list(TRANSFORM QUILLON_JUCE_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE QUILLON_JUCE_PATHS)
 target_sources(Quillon PRIVATE ${QUILLON_JUCE_PATHS} ${QUILLON_GUI_SOURCES})
+if(QUILLON_SANITIZER MATCHES "undefined")
+    # The framework copies an empty memory block (every empty juce::URL holds one) with memcpy from a null
+    # pointer: harmless, but undefined, so that one check is left out of the framework's core.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_core/juce_core.cpp" PROPERTIES
+        COMPILE_OPTIONS -fno-sanitize=nonnull-attribute)
+endif()
 
 # The maker's web host (download page, user guide, main page, update feed). The default is a reserved
 # name that resolves nowhere: the update check finds nothing until the real host is set here.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (GUI tests on
 # a virtual display), then runs the tests of the audio-thread hand-overs again
-# under ThreadSanitizer, and the whole headless suite again built by Clang with
+# under ThreadSanitizer, the window's and pages' tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the whole headless suite again built by Clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer, followed by a short run of
 # every fuzz target (scripts/fuzz.sh runs one for longer).
 set -euo pipefail
@@ -28,11 +29,25 @@ done
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/editor/thread_sanitizer.supp" \
     xvfb-run -a build-thread-gui/tests/editor_background_jobs_test
 
+# The window's and the pages' tests (editor, views) under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# application's shared code and the framework built again with them, only as far as these tests need.
+gui_tests=()
+for source in tests/editor/*_test.cpp tests/views/*/*_test.cpp; do
+    name=${source#tests/}
+    name=${name%.cpp}
+    gui_tests+=("${name//\//_}")
+done
 cmake -S . -B build-address-gui -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=address
-cmake --build build-address-gui --parallel "$(nproc)" --target editor_background_jobs_test
-# The window tests keep the framework's GUI to the end of the program on purpose: no leak check there.
-ASAN_OPTIONS="detect_leaks=0" xvfb-run -a build-address-gui/tests/editor_background_jobs_test
+    -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=address,undefined
+cmake --build build-address-gui --parallel "$(nproc)" --target "${gui_tests[@]}"
+# With the leak check: the tests keep the framework's GUI to the end of the program, held where the checker sees
+# it. Four programs at a time on one display.
+mkdir -p build-address-gui/test-logs
+printf '%s\n' "${gui_tests[@]}" >build-address-gui/test-logs/programs
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+    xvfb-run -a xargs -a build-address-gui/test-logs/programs -P 4 -I{} sh -c \
+    'build-address-gui/tests/{} >build-address-gui/test-logs/{}.log 2>&1 ||
+        { echo "{} failed under AddressSanitizer and UndefinedBehaviorSanitizer:"; tail -n 80 build-address-gui/test-logs/{}.log; exit 1; }' >&2
 
 # Clang, AddressSanitizer and UndefinedBehaviorSanitizer: the libraries, every headless test (the fuzz targets'
 # regression cases among them) and the fuzz targets, in one build.

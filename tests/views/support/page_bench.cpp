@@ -16,11 +16,17 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace quillon::testing
 {
+namespace
+{
+// Never shut down: the framework's singletons outlive every test, and the end of the process ends them. Held by a
+// pointer the leak checker sees (an unused local static is optimised away, and its object reported as lost).
+juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+} // namespace
+
 void initialisePageBench()
 {
-    // Never shut down: the framework's singletons outlive every test, and the end of the process ends them.
-    static const auto* gui = new juce::ScopedJuceInitialiser_GUI();
-    (void)gui;
+    if (framework == nullptr)
+        framework = new juce::ScopedJuceInitialiser_GUI();
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
