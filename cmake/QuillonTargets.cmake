@@ -7,6 +7,7 @@ set(QUILLON_WARNINGS -Wall -Wextra -Wshadow)
 # application's shared code (the only place JUCE is compiled), not into the
 # headless libraries.
 set(QUILLON_JUCE_SOURCES
+    source/engine/bounded_audio_reader.cpp
     source/engine/live_loudness_readout.cpp
     source/engine/processor.cpp
     source/engine/stereo_reference_loader.cpp

@@ -107,15 +107,21 @@ FoldDownMeasurement measuredRender(const Programme& programme, double seconds)
     return m;
 }
 
-/** The stereo version as a listener would get it: 137 ms late, 120 ppm fast, at 44.1 kHz, 16-bit WAV. */
-quillon::testing::TemporaryFile writeStereoFile(const Programme& programme, double seconds)
+/** The stereo version as a listener would get it: 137 ms late, 120 ppm fast, at 44.1 kHz, 16-bit WAV (or
+    FLAC). */
+quillon::testing::TemporaryFile writeStereoFile(const Programme& programme, double seconds, bool flac = false)
 {
     return [&]
     {
-        quillon::testing::TemporaryFile target(".wav");
+        quillon::testing::TemporaryFile target(flac ? ".flac" : ".wav");
         auto stream = juce::File(juce::String::fromUTF8(target.utf8().c_str())).createOutputStream();
+        std::unique_ptr<juce::AudioFormat> format;
+        if (flac)
+            format = std::make_unique<juce::FlacAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
         std::unique_ptr<juce::AudioFormatWriter> writer(
-            juce::WavAudioFormat().createWriterFor(stream.release(), stereoFileRate, 2, 16, {}, 0));
+            format->createWriterFor(stream.release(), stereoFileRate, 2, 16, {}, 0));
         const auto frames = static_cast<std::size_t>(seconds * stereoFileRate);
         std::vector<float> block(65536);
         std::size_t segment = 0;
@@ -189,6 +195,67 @@ void BM_LoadFortyMinutes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadFortyMinutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_LoadTenMinutesOfFlac(benchmark::State& state)
+{
+    // A FLAC file is decoded twice: once to count the frames it really holds, once to load them.
+    constexpr double tenMinutes = 600.0;
+    const Programme programme(tenMinutes);
+    const auto file = writeStereoFile(programme, tenMinutes, true);
+    for (auto _ : state)
+    {
+        quillon::testing::resetHeapCounts();
+        const auto before = quillon::testing::heapCounts().live;
+        std::string error;
+        const auto track =
+            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
+        if (track == nullptr)
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        reportMemory(state, before, *track);
+    }
+}
+BENCHMARK(BM_LoadTenMinutesOfFlac)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_LoadAHeaderPromisingFortyMinutes(benchmark::State& state)
+{
+    // 878 bytes: a WAV header declaring 2399 s of 8 kHz mono and 417 frames, loaded for a 48 kHz programme.
+    std::string bytes = "RIFF....WAVEfmt ";
+    const auto put = [&](std::uint32_t value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(8000, 4);
+    put(16000, 4);
+    put(2, 2);
+    put(16, 2);
+    bytes += "data";
+    put(2399u * 8000u * 2u, 4);
+    for (int i = 0; i < 417; ++i)
+        put(static_cast<std::uint32_t>(i * 37), 2);
+    const auto file = quillon::testing::TemporaryFile::withBytes(bytes, ".wav");
+    for (auto _ : state)
+    {
+        quillon::testing::resetHeapCounts();
+        const auto before = quillon::testing::heapCounts().live;
+        std::string error;
+        const auto track =
+            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
+        if (track == nullptr)
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        reportMemory(state, before, *track);
+    }
+}
+BENCHMARK(BM_LoadAHeaderPromisingFortyMinutes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_LoadAndCompare(benchmark::State& state)
 {

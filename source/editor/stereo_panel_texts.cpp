@@ -72,6 +72,13 @@ juce::String stereoComparisonSummary(const StereoComparisonState& state)
         rate += localisedText(" resampled to ", " rééchantillonné en ") + oneDecimal(state.track->sampleRate / 1000.0) +
                 " kHz";
 
+    // A file shorter than its header says so, as the programme's own reader does.
+    if (const StereoTrack* track = state.track.get();
+        track != nullptr && track->declaredFileFrames > track->fileFrames && track->fileSampleRate > 0.0)
+        rate += separator + localisedText("truncated: ", "tronqué : ") +
+                oneDecimal(double(track->fileFrames) / track->fileSampleRate) + localisedText(" s of ", " s sur ") +
+                oneDecimal(double(track->declaredFileFrames) / track->fileSampleRate) + " s";
+
     const juce::String alignment =
         comparison.alignment.found
             ? localisedText("detected offset ", "décalage détecté ") +

@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "engine/bounded_audio_reader.h"
 #include "engine/parallel_tasks.h"
 #include "model/number_text.h"
 
@@ -189,9 +190,8 @@ std::string outOfBudgetText(double targetRate)
 std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRate,
                                         const std::function<bool(float)>& progress)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    const BoundedAudioReader opened = openBoundedAudioReader(file);
+    juce::AudioFormatReader* const reader = opened.reader.get();
     if (reader == nullptr)
         throw LoadFailure{"unsupported or unreadable audio file"};
 
@@ -204,7 +204,8 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
     if (!(fileRate >= 8000.0 && fileRate <= 768000.0) || !(targetRate >= 8000.0 && targetRate <= 768000.0))
         throw LoadFailure{"unsupported sample rate"};
 
-    const std::int64_t length = reader->lengthInSamples;
+    // Only what the file holds is read: a header that promises more is not believed.
+    const std::int64_t length = opened.heldFrames;
     if (length <= 0)
         throw LoadFailure{"empty audio file"};
     if (static_cast<double>(length) / fileRate > maxStereoReferenceSeconds)
@@ -221,6 +222,8 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
     track->name = stereoFileName(file.getFullPathName().toStdString());
     track->sampleRate = targetRate;
     track->fileSampleRate = fileRate;
+    track->fileFrames = length;
+    track->declaredFileFrames = opened.declaredFrames;
 
     // A mono file is carried once and copied to the right channel at the end.
     const int carried = channels;

@@ -25,6 +25,9 @@ inline constexpr double maxStereoReferenceSamplesPerChannel = 2400.0 * 96000.0;
     windowed-sinc interpolator with its delay removed. The file is read, filtered and resampled in blocks of
     65536 samples, so memory holds the result and a few blocks, never the whole file at its own rate.
 
+    Only the audio the file holds is read (`openBoundedAudioReader`): a file cut short of the length its header
+    declares loads what it has, and the track records both lengths; the length limits apply to what it holds.
+
     progress (may be empty) receives the fraction done, never going back, after every block; false stops the
     load with "cancelled". Returns null with a short English text in error on failure; never throws. */
 std::shared_ptr<const StereoTrack> loadStereoReference(const juce::File& file, double targetRate, std::string& error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct StereoTrack
     std::string name;            ///< the file's name: its path after the last separator ('/' or '\\'), UTF-8
     double sampleRate = 0.0;     ///< Hz of the samples held (the rate asked for)
     double fileSampleRate = 0.0; ///< Hz of the file as read
+    std::int64_t fileFrames = 0; ///< frames read from the file, at its own rate
+    /** Frames its header declares: more than fileFrames when the file was cut short of its header's length. */
+    std::int64_t declaredFileFrames = 0;
     std::vector<float> left;     ///< left channel samples
     std::vector<float> right;    ///< right channel samples, as many as left
 };

@@ -122,6 +122,39 @@ TEST(StereoSummary, FrenchTextKeepsTheFullStopUnderACommaLocale)
                                            "(7.1.4)"));
 }
 
+TEST(StereoSummary, AFileShorterThanItsHeaderSaysHowMuchItHolds)
+{
+    const struct
+    {
+        std::int64_t held;
+        std::int64_t declared;
+        int language;
+        juce::String piece; ///< between the rate and the alignment; empty: none
+    } cases[] = {
+        {441000, 441000, 0, ""},
+        {441000, 0, 0, ""},
+        {4410, 105795900, 0, "truncated: 0.1 s of 2399.0 s"},
+        {441000, 882000, 1, juce::String::fromUTF8("tronqué : 10.0 s sur 20.0 s")},
+    };
+    const testing::ScopedFrenchLocale locale;
+    for (const auto& c : cases)
+    {
+        const LanguageScope language(c.language);
+        StereoComparisonState state = comparedState(44100.0, 48000.0, true);
+        auto track = std::make_shared<StereoTrack>(*state.track);
+        track->fileFrames = c.held;
+        track->declaredFileFrames = c.declared;
+        state.track = track;
+        const juce::StringArray pieces = juce::StringArray::fromTokens(stereoComparisonSummary(state), "|", "");
+        ASSERT_GE(pieces.size(), 4) << c.held;
+        EXPECT_EQ(pieces[2].trim().startsWith(c.language == 1 ? juce::String::fromUTF8("décalage") : "detected")
+                      ? juce::String()
+                      : pieces[2].trim(),
+                  c.piece)
+            << c.held << " of " << c.declared;
+    }
+}
+
 TEST(StereoSummary, AdjustmentLineCases)
 {
     const LanguageScope english(0);

@@ -1,5 +1,6 @@
 #include "engine/stereo_reference_loader.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -29,8 +30,9 @@ juce::File fileOf(const TemporaryFile& temporary)
     return juce::File(juce::String::fromUTF8(temporary.utf8().c_str()));
 }
 
-/** Writes the channels with one of JUCE's writers ("wav", "aiff", "flac"), 24 bits. */
-void writeAudio(const TemporaryFile& target, const std::string& format, double rate, const Channels& channels)
+/** Writes the channels with one of JUCE's writers ("wav", "aiff", "flac"), 24 bits unless told otherwise. */
+void writeAudio(const TemporaryFile& target, const std::string& format, double rate, const Channels& channels,
+                int bits = 24)
 {
     std::unique_ptr<juce::AudioFormat> audioFormat;
     if (format == "wav")
@@ -42,7 +44,7 @@ void writeAudio(const TemporaryFile& target, const std::string& format, double r
     auto stream = fileOf(target).createOutputStream();
     ASSERT_NE(stream, nullptr);
     std::unique_ptr<juce::AudioFormatWriter> writer(
-        audioFormat->createWriterFor(stream.get(), rate, static_cast<unsigned>(channels.size()), 24, {}, 0));
+        audioFormat->createWriterFor(stream.get(), rate, static_cast<unsigned>(channels.size()), bits, {}, 0));
     ASSERT_NE(writer, nullptr);
     stream.release(); // the writer owns it now
     std::vector<const float*> pointers;
@@ -342,6 +344,7 @@ TEST(StereoLoader, DamagedFilesNeverCrash)
         }
     }
 
+    // A header that promises far more than the file holds: the frames that are there, nothing beyond.
     TemporaryFile promising(".wav");
     testing::WaveFileBuilder()
         .chunk("fmt ", testing::fmtPayload(testing::formatFor(testing::SampleCoding::pcm16, 2, 48000)))
@@ -349,8 +352,10 @@ TEST(StereoLoader, DamagedFilesNeverCrash)
                testing::ChunkOptions::declaring(4000000000ull))
         .writeTo(promising.path());
     std::string error;
-    EXPECT_EQ(loadStereoReference(fileOf(promising), 48000.0, error, {}), nullptr);
-    EXPECT_EQ(error, "file too long (over 40 min)") << "a promise of 1.0e9 frames at 48 kHz";
+    const auto track = loadStereoReference(fileOf(promising), 48000.0, error, {});
+    ASSERT_NE(track, nullptr) << error;
+    EXPECT_EQ(track->left.size(), 1000u);
+    EXPECT_EQ(track->declaredFileFrames, 1000000000);
 }
 
 TEST(StereoLoader, FortyMinutesAt192kForA48kProgrammeHoldOnlyTheResult)
@@ -371,6 +376,203 @@ TEST(StereoLoader, FortyMinutesAt192kForA48kProgrammeHoldOnlyTheResult)
     // Beyond the result: the input of one resampling round per channel (half a million samples) and the
     // workers' runs.
     EXPECT_LT(static_cast<double>(counts.peak - before), resultBytes + 16.0 * 1024 * 1024);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Headers that promise more than the file holds
+
+constexpr double promisedSeconds = 2399.0;
+
+std::string bytesOf(const TemporaryFile& file)
+{
+    return testing::readWholeFile(file.path());
+}
+
+/** Writes the channels with JUCE's writer of the format, 16 bits (Ogg Vorbis: its lowest quality). */
+std::string encoded(const std::string& format, double rate, const Channels& channels)
+{
+    const TemporaryFile file("." + format);
+    if (format == "ogg")
+    {
+        juce::OggVorbisAudioFormat ogg;
+        auto stream = fileOf(file).createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            ogg.createWriterFor(stream.get(), rate, static_cast<unsigned>(channels.size()), 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        std::vector<const float*> pointers;
+        for (const auto& channel : channels)
+            pointers.push_back(channel.data());
+        writer->writeFromFloatArrays(pointers.data(), static_cast<int>(pointers.size()),
+                                     static_cast<int>(channels.front().size()));
+    }
+    else
+    {
+        writeAudio(file, format, rate, channels, 16);
+    }
+    return bytesOf(file);
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint64_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value >>= 8)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value & 0xff);
+}
+
+/** The checksum of an Ogg page (polynomial 0x04c11db7, no reflection), its own field counted as zero. */
+std::uint32_t oggPageChecksum(const std::string& page)
+{
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < page.size(); ++i)
+    {
+        const auto byte = (i >= 22 && i < 26) ? 0u : static_cast<unsigned char>(page[i]);
+        crc ^= static_cast<std::uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+    }
+    return crc;
+}
+
+/** The file with its header's length (frames at its rate) replaced: the data chunk of a WAV file, the COMM
+    frames and SSND size of an AIFF file, the stream information of a FLAC file, the granule position of the
+    last page of an Ogg file (its checksum made again). */
+std::string declaringFrames(std::string bytes, const std::string& format, std::uint64_t frames, int bytesPerFrame)
+{
+    if (format == "wav")
+    {
+        const auto data = bytes.find("data");
+        const auto size = frames * static_cast<std::uint64_t>(bytesPerFrame);
+        for (int i = 0; i < 4; ++i)
+            bytes[data + 4 + static_cast<std::size_t>(i)] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    else if (format == "aiff")
+    {
+        putBigEndian(bytes, bytes.find("COMM") + 10, frames, 4);
+        putBigEndian(bytes, bytes.find("SSND") + 4, frames * static_cast<std::uint64_t>(bytesPerFrame) + 8, 4);
+    }
+    else if (format == "flac")
+    {
+        const auto at = bytes.find("fLaC") + 21;
+        bytes[at] = static_cast<char>((static_cast<unsigned char>(bytes[at]) & 0xf0) | ((frames >> 32) & 0x0f));
+        putBigEndian(bytes, at + 1, frames & 0xffffffffu, 4);
+    }
+    else
+    {
+        const auto last = bytes.rfind("OggS");
+        for (int i = 0; i < 8; ++i)
+            bytes[last + 6 + static_cast<std::size_t>(i)] = static_cast<char>((frames >> (8 * i)) & 0xff);
+        const auto crc = oggPageChecksum(bytes.substr(last));
+        for (int i = 0; i < 4; ++i)
+            bytes[last + 22 + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xff);
+    }
+    return bytes;
+}
+
+struct HostileCase
+{
+    const char* name;
+    const char* format;
+    double rate;
+    int channels;
+    std::size_t frames; ///< what the file really holds
+    double targetRate;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StereoLoaderPromises : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+// Each file holds a fraction of a second and declares 2399 s: once loaded as 40 minutes of silence (888 MB and
+// half a minute for an 878-byte WAV at a 48 kHz programme, 1.8 GB at 96 kHz).
+TEST_P(StereoLoaderPromises, LoadOnlyWhatTheFileHoldsInLittleTimeAndMemory)
+{
+    const auto& c = GetParam();
+    Channels written;
+    for (int ch = 0; ch < c.channels; ++ch)
+        written.push_back(noise(c.frames, 31u + static_cast<std::uint32_t>(ch)));
+    const std::string whole = encoded(c.format, c.rate, written);
+    if (whole.empty())
+        GTEST_SKIP() << "no " << c.format << " writer at " << c.rate << " Hz";
+    const auto declared = static_cast<std::uint64_t>(promisedSeconds * c.rate);
+    const auto file =
+        TemporaryFile::withBytes(declaringFrames(whole, c.format, declared, 2 * c.channels), std::string(".") + c.format);
+
+    std::string error;
+    std::shared_ptr<const StereoTrack> track;
+    const auto started = std::chrono::steady_clock::now();
+    const auto before = testing::heapCounts().live;
+    const auto counts = testing::heapCountsOf([&] { track = loadStereoReference(fileOf(file), c.targetRate, error, {}); });
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    ASSERT_NE(track, nullptr) << error;
+    EXPECT_EQ(track->declaredFileFrames, static_cast<std::int64_t>(declared));
+    EXPECT_LT(counts.peak - before, 8u << 20) << "bytes held at most";
+    EXPECT_LT(seconds, 10.0) << "a generous bound for a file of a few kilobytes";
+    if (std::string(c.format) == "ogg")
+    {
+        // Bounded by the audio packets of its pages, at least what it decodes to.
+        EXPECT_GE(track->fileFrames, static_cast<std::int64_t>(c.frames));
+        EXPECT_LT(track->fileFrames, static_cast<std::int64_t>(c.rate));
+    }
+    else
+    {
+        EXPECT_EQ(track->fileFrames, static_cast<std::int64_t>(c.frames));
+    }
+    if (c.targetRate == c.rate)
+    {
+        // The file's own samples, not silence after them.
+        const auto fileSamples = readBack(file);
+        ASSERT_GE(fileSamples.front().size(), c.frames);
+        EXPECT_EQ(std::vector<float>(track->left.begin(), track->left.begin() + static_cast<std::ptrdiff_t>(c.frames)),
+                  std::vector<float>(fileSamples.front().begin(),
+                                     fileSamples.front().begin() + static_cast<std::ptrdiff_t>(c.frames)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Promises, StereoLoaderPromises,
+    ::testing::Values(
+        // 878 bytes: the 44-byte header and 417 frames of 8 kHz mono.
+        HostileCase{"wav_878_bytes_8k_mono_at_48k", "wav", 8000.0, 1, 417, 48000.0},
+        HostileCase{"wav_878_bytes_8k_mono_at_96k", "wav", 8000.0, 1, 417, 96000.0},
+        HostileCase{"wav_4_kb_48k_stereo_as_is", "wav", 48000.0, 2, 1000, 48000.0},
+        HostileCase{"aiff_4_kb_8k_mono_at_48k", "aiff", 8000.0, 1, 2000, 48000.0},
+        HostileCase{"aiff_4_kb_48k_stereo_as_is", "aiff", 48000.0, 2, 1000, 48000.0},
+        HostileCase{"flac_8k_mono_at_96k", "flac", 8000.0, 1, 400, 96000.0},
+        HostileCase{"flac_48k_stereo_as_is", "flac", 48000.0, 2, 300, 48000.0},
+        HostileCase{"ogg_44k1_stereo_at_48k", "ogg", 44100.0, 2, 30000, 48000.0}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(StereoLoader, AFileCutShortLoadsWhatItHoldsAndKeepsItsDeclaredLength)
+{
+    struct Cut
+    {
+        const char* format;
+        double share;
+    };
+    constexpr std::size_t frames = 96000;
+    for (const auto& cut : {Cut{"wav", 0.5}, Cut{"aiff", 0.25}, Cut{"flac", 0.6}})
+    {
+        SCOPED_TRACE(cut.format);
+        const std::string whole = encoded(cut.format, 48000.0, {noise(frames, 21), noise(frames, 22)});
+        const auto file = TemporaryFile::withBytes(whole.substr(0, static_cast<std::size_t>(cut.share * whole.size())),
+                                                   std::string(".") + cut.format);
+        std::string error;
+        const auto track = loadStereoReference(fileOf(file), 48000.0, error, {});
+        ASSERT_NE(track, nullptr) << error;
+        EXPECT_EQ(track->declaredFileFrames, static_cast<std::int64_t>(frames));
+        EXPECT_EQ(track->fileFrames, static_cast<std::int64_t>(track->left.size()));
+        // Noise barely compresses: the frames held are about the share of the bytes kept (FLAC: whole frames).
+        EXPECT_NEAR(static_cast<double>(track->fileFrames), cut.share * frames, 0.05 * frames);
+        // No silence stands in for the missing part: the last samples held are the file's noise.
+        EXPECT_GT(rmsOf(track->left, track->left.size() - 64, track->left.size()), 0.1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
