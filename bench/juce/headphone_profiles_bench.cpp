@@ -7,9 +7,11 @@
 // of a commit on a larger folder: it should grow in proportion to N. The page case needs a display (run it under
 // xvfb-run -a).
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +59,9 @@ std::filesystem::path fillFolder(const testing::TemporaryFolder& temporary, int 
     const std::string text = profileText(bytes);
     for (int i = 0; i < count; ++i)
         std::ofstream(folder / ("Profile " + std::to_string(i) + ".txt"), std::ios::binary) << text;
+    // Files as a user has them, changed long before the drag: the store reads a file changed within the last
+    // seconds again at every look, as a change within the file system's time step would not show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     return folder;
 }
 

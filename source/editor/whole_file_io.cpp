@@ -1,5 +1,6 @@
 #include "editor/whole_file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <random>
@@ -71,11 +72,14 @@ std::optional<std::string> readBoundedRegularFile(const std::string& path, std::
         status.st_size > static_cast<off_t>(maxBytes))
         return std::nullopt;
 
-    // The file may grow while it is read: one byte more than the limit shows that.
-    std::string bytes(maxBytes + 1, '\0');
+    // Room for the size the file has now, and more only as it grows (a folder of small files costs their size,
+    // not the limit's, each); one byte more than the limit shows that it grew past it while read.
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
     std::size_t filled = 0;
-    while (filled < bytes.size())
+    while (filled <= maxBytes)
     {
+        if (filled == bytes.size())
+            bytes.resize(std::min(2 * bytes.size(), maxBytes + 1));
         const ssize_t count = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
         if (count < 0 && errno == EINTR)
             continue;

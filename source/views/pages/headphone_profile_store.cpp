@@ -1,7 +1,9 @@
 #include "views/pages/headphone_profile_store.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string_view>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -19,6 +21,8 @@ namespace
 constexpr int maxLegalNameCodePoints = 128;
 constexpr std::size_t maxLegalNameBytes = 200;
 constexpr const char* selectionFileName = "selection.cfg";
+/** Beyond the coarsest time step of the file systems a profiles folder may live on (2 s) and a clock's drift. */
+constexpr std::int64_t settledAfterNs = 3000000000;
 
 struct BuiltinFrenchName
 {
@@ -83,6 +87,25 @@ juce::String cutToBytes(juce::String name, std::size_t maxBytes)
     while (name.getNumBytesAsUTF8() > maxBytes)
         name = name.dropLastCharacters(1);
     return name;
+}
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
+}
+
+/** The user profile a file holds, named after it; nothing when it is no bounded regular file or no profile. */
+std::optional<HeadphoneProfile> readProfileFile(const juce::File& file, const juce::String& name)
+{
+    const auto bytes = readBoundedRegularFile(file.getFullPathName().toStdString(), maxHeadphoneProfileFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    HeadphoneProfileParse parsed = parseHeadphoneProfile(utf8TextOf(*bytes));
+    if (!parsed.ok)
+        return std::nullopt;
+    parsed.profile.name = name.toStdString();
+    parsed.profile.builtIn = false;
+    return std::move(parsed.profile);
 }
 
 /** The lines of a text split at LF, CR LF or a lone CR. */
@@ -176,9 +199,17 @@ void HeadphoneProfileStore::readSelection()
     simulationName = resolve(simulationRaw);
 }
 
+bool HeadphoneProfileStore::ScannedFile::sameStatus(const ScannedFile& other) const
+{
+    return device == other.device && inode == other.inode && mode == other.mode && size == other.size &&
+           modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+}
+
 void HeadphoneProfileStore::scan()
 {
     profiles = builtinHeadphoneProfiles();
+    std::unordered_map<std::string, ScannedFile> previous = std::move(scannedFiles);
+    scannedFiles.clear();
     if (!canWrite())
         return;
     const std::string folderPath = folder.getFullPathName().toStdString();
@@ -202,24 +233,53 @@ void HeadphoneProfileStore::scan()
                   return folded != 0 ? folded < 0 : a.compare(b) < 0;
               });
 
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t scanStartNs = nanoseconds(now);
+    std::unordered_set<std::string> builtinNames;
+    for (const HeadphoneProfile& profile : profiles)
+        builtinNames.insert(profile.name);
+    scannedFiles.reserve(static_cast<std::size_t>(names.size()));
     for (const juce::String& fileName : names)
     {
+        const std::string key = fileName.toStdString();
+        const auto known = previous.find(key);
+        ScannedFile found;
         const juce::String name = fileName.dropLastCharacters(4);
-        // A name that is not its own legal name could not be saved or deleted under it (another file would
-        // be written): such hand-made files are passed over, like the control characters a selection line
-        // cannot hold.
-        if (name.isEmpty() || hasControlCharacter(name) || legalProfileFileName(name) != name || find(name) != nullptr)
+        // A name that is not its own legal name could not be saved or deleted under it (another file would be
+        // written): such hand-made files are passed over, like the control characters a selection line cannot
+        // hold. Directory names are unique, so only a built-in can already hold a file's name.
+        found.usableName = known != previous.end()
+                               ? known->second.usableName
+                               : !name.isEmpty() && !hasControlCharacter(name) && legalProfileFileName(name) == name &&
+                                     builtinNames.count(name.toStdString()) == 0;
+        if (!found.usableName)
+        {
+            scannedFiles.emplace(key, std::move(found));
             continue;
-        const auto bytes =
-            readBoundedRegularFile(fileFor(name).getFullPathName().toStdString(), maxHeadphoneProfileFileBytes);
-        if (!bytes)
+        }
+        const juce::File file = fileFor(name);
+        struct stat status
+        {
+        };
+        if (file == juce::File() || ::stat(file.getFullPathName().toRawUTF8(), &status) != 0)
             continue;
-        HeadphoneProfileParse parsed = parseHeadphoneProfile(utf8TextOf(*bytes));
-        if (!parsed.ok)
-            continue;
-        parsed.profile.name = name.toStdString();
-        parsed.profile.builtIn = false;
-        profiles.push_back(std::move(parsed.profile));
+        found.device = static_cast<std::uint64_t>(status.st_dev);
+        found.inode = static_cast<std::uint64_t>(status.st_ino);
+        found.mode = static_cast<std::uint64_t>(status.st_mode);
+        found.size = static_cast<std::uint64_t>(status.st_size);
+        found.modifiedNs = nanoseconds(status.st_mtim);
+        found.changedNs = nanoseconds(status.st_ctim);
+        // A change within the file system's time step leaves the times as they were: only a file read well
+        // after its last change is trusted to show a later one in its status.
+        found.settled = scanStartNs - std::max(found.modifiedNs, found.changedNs) > settledAfterNs;
+        if (known != previous.end() && known->second.settled && known->second.sameStatus(found))
+            found.profile = std::move(known->second.profile);
+        else
+            found.profile = readProfileFile(file, name);
+        if (found.profile)
+            profiles.push_back(*found.profile);
+        scannedFiles.emplace(key, std::move(found));
     }
 }
 

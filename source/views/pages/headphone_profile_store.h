@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -37,7 +40,9 @@ class HeadphoneProfileStore
   public:
     explicit HeadphoneProfileStore(juce::File profilesFolder);
 
-    /** Rebuilds `profiles` from the built-ins and the folder. */
+    /** Rebuilds `profiles` from the built-ins and the folder. A file whose status (identity, size, times, type)
+        is what the last scan saw, read a while after its last change, is not read again, so that a scan after a
+        save costs a look at each name and a read of the changed files only. */
     void scan();
     /** The first profile with exactly that name, or null (an empty name included); valid until the next scan. */
     const HeadphoneProfile* find(const juce::String& name) const;
@@ -66,12 +71,27 @@ class HeadphoneProfileStore
     std::vector<HeadphoneProfile> profiles;
 
   private:
+    /** What a scan found under one ".txt" name of the folder. */
+    struct ScannedFile
+    {
+        bool usableName = false; ///< a profile's own legal name, not a built-in's
+        std::uint64_t device = 0, inode = 0, mode = 0, size = 0;
+        std::int64_t modifiedNs = 0, changedNs = 0;
+        /** Read long enough after its last change that a later change must show in its status. */
+        bool settled = false;
+        std::optional<HeadphoneProfile> profile; ///< empty when the file holds no profile (or cannot be read)
+
+        bool sameStatus(const ScannedFile& other) const;
+    };
+
     bool canWrite() const;
     void readSelection();
     std::string selectionText() const;
 
     bool lastSaveOk = true;
     std::string lastSelectionWritten;
+    /** The last scan's findings by file name. */
+    std::unordered_map<std::string, ScannedFile> scannedFiles;
 };
 
 /** The profile's name in the interface language: the French name of a built-in in French, else its name. */

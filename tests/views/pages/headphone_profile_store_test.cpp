@@ -5,9 +5,14 @@
 
 #include "views/pages/headphone_profile_store.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -383,6 +388,125 @@ TEST_F(HeadphoneProfileStoreTest, RemoveDeletesOnlyUserProfiles)
     EXPECT_EQ(store.correctionName, "Warm / dark (generic)");
     EXPECT_EQ(readFile(folder() / "selection.cfg"),
               "correction=Warm / dark (generic)\r\nsimulation=\r\nsimulationOn=1\r\n");
+}
+
+namespace
+{
+/** Bytes this process has read from files so far (the kernel's count, whatever reads them). */
+std::uint64_t bytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+/** What a store lists, by name and preamp, in its order. */
+std::vector<std::pair<std::string, double>> listing(const HeadphoneProfileStore& store)
+{
+    std::vector<std::pair<std::string, double>> rows;
+    for (const HeadphoneProfile& profile : store.profiles)
+        rows.emplace_back(profile.name, profile.preampDb);
+    return rows;
+}
+
+/** Files changed a while ago, as a user's folder holds them: a file changed within the last seconds is read
+    again at every look, as a change within the file system's time step would not show in its status. */
+void letFilesSettle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+}
+} // namespace
+
+TEST_F(HeadphoneProfileStoreTest, AnEditReadsOnlyTheFilesItChangedNotTheWholeFolder)
+{
+    // Forty profiles of the largest size the store reads: a look that read them all would read 10 MiB.
+    const std::string padded = profileText + std::string(maxHeadphoneProfileFileBytes - profileText.size(), '#');
+    for (int i = 0; i < 40; ++i)
+        addProfileFile("Profile " + std::to_string(i), padded);
+    HeadphoneProfileStore store(folderFile());
+    store.saveProfile(userProfile("Edited"), {});
+    letFilesSettle();
+    store.scan();
+    ASSERT_EQ(userNames(store).size(), 41u);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(HeadphoneProfileStore&)> edit;
+    };
+    double preamp = -1.0;
+    const Case cases[] = {
+        {"a slider step", [&](HeadphoneProfileStore& s) { s.saveProfile(userProfile("Edited", preamp), "Edited"); }},
+        {"the next step", [&](HeadphoneProfileStore& s) { s.saveProfile(userProfile("Edited", preamp), "Edited"); }},
+        {"a rename", [&](HeadphoneProfileStore& s) { s.saveProfile(userProfile("Renamed", preamp), "Edited"); }},
+        {"a new profile", [&](HeadphoneProfileStore& s) { s.saveProfile(userProfile("New", preamp), {}); }},
+        {"a removal", [](HeadphoneProfileStore& s) { s.removeProfile("New"); }},
+    };
+    for (const Case& c : cases)
+    {
+        preamp -= 0.5;
+        const std::uint64_t before = bytesReadByProcess();
+        c.edit(store);
+        const std::uint64_t read = bytesReadByProcess() - before;
+        EXPECT_TRUE(store.lastSaveSucceeded()) << c.what;
+        EXPECT_LT(read, 64u * 1024u) << c.what << ": " << read << " bytes read";
+        // What it lists is what a store opened afresh finds in the folder.
+        const HeadphoneProfileStore fresh(folderFile());
+        EXPECT_EQ(listing(store), listing(fresh)) << c.what;
+    }
+}
+
+TEST_F(HeadphoneProfileStoreTest, WhatAnotherProcessChangedShowsAtTheNextScan)
+{
+    addProfileFile("Kept");
+    addProfileFile("Replaced");
+    addProfileFile("Rewritten");
+    addProfileFile("Removed");
+    addProfileFile("Now a pipe");
+    addProfileFile("Now a link");
+    addProfileFile("Now not a profile");
+    HeadphoneProfileStore store(folderFile());
+    letFilesSettle();
+    store.scan();
+    ASSERT_EQ(userNames(store).size(), 7u);
+
+    // The same size as before, so that only the contents differ.
+    const std::string other = "Preamp: -7 dB\nFilter 1: ON PK Fc 2000 Hz Gain 2 dB Q 1\n";
+    ASSERT_EQ(other.size(), profileText.size());
+    writeFile(folder() / "replacement.tmp", other);
+    fs::rename(folder() / "replacement.tmp", folder() / "Replaced.txt");
+    {
+        std::fstream inPlace(folder() / "Rewritten.txt", std::ios::binary | std::ios::in | std::ios::out);
+        inPlace << other;
+    }
+    fs::remove(folder() / "Removed.txt");
+    fs::remove(folder() / "Now a pipe.txt");
+    ::mkfifo((folder() / "Now a pipe.txt").c_str(), 0600);
+    fs::remove(folder() / "Now a link.txt");
+    fs::create_symlink("/dev/zero", folder() / "Now a link.txt");
+    writeFile(folder() / "Now not a profile.txt", "# nothing left\n");
+    addProfileFile("Added", other);
+    store.scan();
+    EXPECT_EQ(userNames(store), (std::vector<std::string>{"Added", "Kept", "Replaced", "Rewritten"}));
+    EXPECT_DOUBLE_EQ(store.find("Kept")->preampDb, -3.0);
+    for (const char* changed : {"Added", "Replaced", "Rewritten"})
+        EXPECT_DOUBLE_EQ(store.find(changed)->preampDb, -7.0) << changed;
+
+    // A file written, looked at and written again within one step of the file system's clock, same size: its
+    // status may read as before, its contents must not.
+    writeFile(folder() / "Quick.txt", profileText);
+    store.scan();
+    {
+        std::fstream inPlace(folder() / "Quick.txt", std::ios::binary | std::ios::in | std::ios::out);
+        inPlace << other;
+    }
+    store.scan();
+    ASSERT_NE(store.find("Quick"), nullptr);
+    EXPECT_DOUBLE_EQ(store.find("Quick")->preampDb, -7.0);
 }
 
 TEST(HeadphoneProfileNames, DisplayNamesAndBandTypes)
