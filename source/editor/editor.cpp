@@ -191,9 +191,14 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
     onInspectorSelection = [this](const juce::String& text)
     { inspectorDetails.setText(text, juce::dontSendNotification); };
 
-    // The audio analysis of a restored file starts once its metadata pages are rebuilt, on the same metadata.
+    // A restored file's audio analysis starts at once, beside the rebuild of its metadata pages, and reads the
+    // file's own metadata: a file changed on disk is analysed as it now is, with its own track list.
     if (!processorRef.loadedAxmlText.isEmpty())
+    {
         restoreSession(processorRef.loadedAxmlText, processorRef.loadedFilePath);
+        if (processorRef.loadedFilePath.isNotEmpty())
+            startAudioAnalysis(processorRef.loadedFilePath);
+    }
 
     updateTexts();
 

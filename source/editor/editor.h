@@ -305,11 +305,13 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** The choice at start: the saved set when its file is there, none when none was saved on purpose, else the
         built-in set. */
     void restoreHrtfChoice();
-    /** Rebuilds the metadata pages of the processor's file in the background, then starts its audio analysis. */
+    /** Rebuilds the metadata pages of the processor's file in the background: from the file, or from the saved
+        `axml` text alone when the file changed or is gone. */
     void restoreSession(const juce::String& axmlText, const juce::String& filePath);
-    /** Applies a restore (when the processor still holds the restored file), then analyses the audio. */
-    void handleRestoredSession(const juce::String& path, std::shared_ptr<const AdmData> adm,
-                               std::shared_ptr<const Analysis> analysis, std::uint64_t openRequest);
+    /** Applies a restore (when the processor still holds the restored file). An audio analysis that arrived
+        first had no geometry: its render and mix report run again with the restored one. */
+    void handleRestoredSession(const juce::String& path, std::shared_ptr<const Analysis> analysis,
+                               std::uint64_t openRequest);
     void startAudioAnalysis(const juce::String& path, std::shared_ptr<const AdmData> adm = {},
                             std::shared_ptr<const ParsedAdm> parsedAdm = {});
     /** The audio analysis (on its own thread): measures the file and hands the result back. */

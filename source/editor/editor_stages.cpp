@@ -326,20 +326,18 @@ void QuillonAudioProcessorEditor::restoreSession(const juce::String& axmlText, c
             std::optional<AdmData> read;
             if (!path.empty())
                 read = readAdmData(path);
-            const bool fileRead = read.has_value();
             AdmData used;
-            if (fileRead && read->axml == axml)
+            if (read.has_value() && read->axml == axml)
                 used = std::move(*read);
             else
                 used.axml = axml;
             auto analysis = std::make_shared<const Analysis>(buildAnalysis(used));
-            auto adm = fileRead ? std::make_shared<const AdmData>(std::move(used)) : std::shared_ptr<const AdmData>();
-            handBack(editor, [path = toJuceString(path), adm = std::move(adm), analysis = std::move(analysis),
-                              request](Editor& target) { target.handleRestoredSession(path, adm, analysis, request); });
+            handBack(editor, [path = toJuceString(path), analysis = std::move(analysis), request](Editor& target)
+                     { target.handleRestoredSession(path, analysis, request); });
         });
 }
 
-void QuillonAudioProcessorEditor::handleRestoredSession(const juce::String& path, std::shared_ptr<const AdmData> adm,
+void QuillonAudioProcessorEditor::handleRestoredSession(const juce::String& path,
                                                         std::shared_ptr<const Analysis> analysis,
                                                         std::uint64_t openRequest)
 {
@@ -348,10 +346,7 @@ void QuillonAudioProcessorEditor::handleRestoredSession(const juce::String& path
         processorRef.loadedFilePath != path)
         return;
     applyAnalysis(*analysis);
-    if (path.isEmpty())
-        return;
-    // The analysis runs on what the pages show; without a readable file it reads the file itself and fails.
-    std::shared_ptr<const ParsedAdm> parsed = adm != nullptr ? analysis->parsedAdm : nullptr;
-    startAudioAnalysis(path, std::move(adm), std::move(parsed));
+    if (audioAnalysis != nullptr)
+        handleAudioAnalysis(audioAnalysis);
 }
 } // namespace quillon

@@ -16,6 +16,7 @@
 #include "qc/delivery_checks.h"
 #include "qc/phase_findings.h"
 #include "stage_holds.h"
+#include "support/analysed_file.h"
 #include "support/fixtures.h"
 #include "support/temporary_folder.h"
 #include "support/temporary_settings.h"
@@ -325,7 +326,8 @@ TEST(AudioStagesStartUp, HrtfChoiceAtStart)
 }
 
 // A new window for the same processor rebuilds its pages from the processor's file: present, changed on disk,
-// deleted. The analysis starts on what the restore read.
+// deleted. The audio analysis starts at once and reads the file's own metadata: a file changed on disk is
+// analysed with its own track list while the pages keep the saved metadata.
 TEST_F(AudioStagesTest, RestoreInANewWindow)
 {
     QUILLON_REQUIRE_FIXTURE(earFile);
@@ -359,6 +361,13 @@ TEST_F(AudioStagesTest, RestoreInANewWindow)
         else if (change == Change::deleted)
             std::filesystem::remove(copy);
 
+        {
+            // The analysis starts as the window is made, before its metadata pages are filled.
+            std::unique_ptr<juce::AudioProcessorEditor> made(window.processor().createEditor());
+            auto& bare = dynamic_cast<QuillonAudioProcessorEditor&>(*made);
+            EXPECT_EQ(Inspect::inspectorTree(bare).getRootItem(), nullptr);
+            expectProgressOnThreePages(bare, progressText);
+        }
         window.reopenEditor(1000, 700);
         auto& editor = window.editor();
         EXPECT_EQ(Inspect::statusLabel(editor).getText(), summary);
@@ -376,8 +385,22 @@ TEST_F(AudioStagesTest, RestoreInANewWindow)
             EXPECT_EQ(shownFindings(editor), findingsBefore) << "the restore's bundle and the render's findings";
             break;
         case Change::changedOnDisk:
+        {
             EXPECT_EQ(window.processor().loadedFilePath, juce::String(copy.string()));
+            ASSERT_TRUE(analysis->ok) << analysis->error;
+            // The track table the file's own metadata gives, as a first opening of that file would read it.
+            const AudioAnalysis own = testing::analyseFile(copy.string()).analysis;
+            ASSERT_EQ(analysis->tracks.size(), own.tracks.size());
+            for (std::size_t i = 0; i < own.tracks.size(); ++i)
+            {
+                EXPECT_NE(analysis->tracks[i].kind, TrackKind::unrecognised) << "track " << i;
+                EXPECT_EQ(analysis->tracks[i].kind, own.tracks[i].kind) << "track " << i;
+                EXPECT_EQ(analysis->tracks[i].name, own.tracks[i].name) << "track " << i;
+            }
+            editor.showTabFor(&Inspect::waveformView(editor));
+            window.snapshot("stages_waveforms_restored_after_a_change_on_disk");
             break;
+        }
         case Change::deleted:
             EXPECT_FALSE(analysis->ok);
             EXPECT_EQ(analysis->error, "cannot open file");
