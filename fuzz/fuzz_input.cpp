@@ -70,4 +70,12 @@ std::filesystem::path scratchFolder(const std::string& stem)
     scratchFolders().push_back(folder);
     return folder;
 }
+
+void check(bool condition, const char* broken)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "broken: %s\n", broken);
+    std::abort();
+}
 } // namespace quillon::fuzzing

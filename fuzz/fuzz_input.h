@@ -14,4 +14,7 @@ std::string fileWithBytes(const std::uint8_t* data, std::size_t size);
 /** An empty folder of this process named after the stem, on a memory file system where there is one (/dev/shm),
     made on the first call and removed with what it holds when the process ends normally. */
 std::filesystem::path scratchFolder(const std::string& stem);
+
+/** Stops the run with the text when a reader broke its promise, so that the input is kept as a finding. */
+void check(bool condition, const char* broken);
 } // namespace quillon::fuzzing

@@ -5,8 +5,6 @@
 // bytes. A name starting with "|" makes a FIFO, "/" a folder and "@" a symbolic link to the entry's bytes (a name
 // in the folder, else /dev/zero, so that nothing outside the folder can be written through it).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,17 +19,10 @@
 
 namespace
 {
+using quillon::fuzzing::check;
+
 constexpr std::string_view separator = "\n--8<--\n";
 constexpr int maxEntries = 32;
-
-void check(bool condition, const char* what)
-{
-    if (!condition)
-    {
-        std::fprintf(stderr, "headphone profile store: %s\n", what);
-        std::abort();
-    }
-}
 
 /** The folder the store reads, emptied for every input. */
 std::filesystem::path emptyFolder()

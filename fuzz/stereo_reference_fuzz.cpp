@@ -1,8 +1,6 @@
 // The stereo-version loader on any bytes, read as the WAV, AIFF, FLAC or Ogg Vorbis file its first bytes say it
 // is (a WAV file otherwise), for a programme at 48 kHz.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,15 +10,6 @@
 
 namespace
 {
-void check(bool condition, const char* what)
-{
-    if (!condition)
-    {
-        std::fprintf(stderr, "stereo version: %s\n", what);
-        std::abort();
-    }
-}
-
 /** The format's file extension for bytes that start with its mark (the loader chooses its reader by extension). */
 const char* extensionFor(const std::uint8_t* data, std::size_t size)
 {
@@ -49,6 +38,7 @@ std::string namedInput(const std::uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace quillon;
+    using fuzzing::check;
     constexpr double programmeRate = 48000.0;
     float lastFraction = 0.0f;
     std::string error;

@@ -2,28 +2,16 @@
 // fetch keeps, compared with this build's version and with a dismissed version taken from the input's first line
 // (any text, as a hand-edited settings file may hold), and the releases it would show.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "editor/release_history.h"
 #include "editor/update_check.h"
-
-namespace
-{
-void check(bool condition, const char* what)
-{
-    if (!condition)
-    {
-        std::fprintf(stderr, "update check: %s\n", what);
-        std::abort();
-    }
-}
-} // namespace
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace quillon;
+    using fuzzing::check;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string answer = input.substr(0, FeedFetchLimits{}.maxBytes);
     const std::string dismissed = input.substr(0, input.find('\n'));
