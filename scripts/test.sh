@@ -60,7 +60,7 @@ ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 
 # About 30 s of fuzzing for every target, all at once.
-fuzz_targets=(bw64 adm spatial dbmd mp4 headphone_profile sofa_checks headphone_profile_store update_check settings)
+fuzz_targets=(bw64 adm spatial dbmd mp4 headphone_profile sofa_checks headphone_profile_store update_check settings stereo_reference)
 mkdir -p build-asan/fuzz-logs
 pids=()
 for target in "${fuzz_targets[@]}"; do
