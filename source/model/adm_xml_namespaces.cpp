@@ -196,7 +196,11 @@ std::size_t NamespaceScope::enter(const pugi::xml_node& element)
     std::size_t count = 0;
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute())
     {
-        const std::string_view name = attribute.name();
+        // Most attributes are told apart by their first letter, without measuring their names.
+        const char* const text = attribute.name();
+        if (text[0] != 'x')
+            continue;
+        const std::string_view name = text;
         if (!name.starts_with(declaration))
             continue;
         std::string_view prefix;
@@ -271,45 +275,60 @@ void useLocalNames(pugi::xml_node formatExtended, NamespaceScope& scope)
     // The declarations of the elements being walked, outermost first; the walk keeps no call stack, so that
     // deep nesting costs no more than its own size.
     std::vector<std::size_t> open;
+    // Whether the prefix of the element before is of the ADM namespace, while no declaration came or went since:
+    // a document mostly repeats one prefix (or none), which then is looked up once.
+    std::string lastPrefix; // a copy: the name it came from may be renamed
+    bool lastIsAdm = false;
+    bool lastKnown = false;
+    const auto leave = [&](std::size_t count)
+    {
+        scope.leave(count);
+        lastKnown = lastKnown && count == 0;
+    };
     pugi::xml_node node = formatExtended.first_child();
     while (node)
     {
         if (node.type() == pugi::node_element)
         {
             const std::size_t count = scope.enter(node);
-            if (namespaceOf(node, scope) != admNamespace)
+            const ElementName name = split(node.name());
+            if (count > 0 || !lastKnown || name.prefix != lastPrefix)
+            {
+                std::string_view uri;
+                if (!scope.resolve(name.prefix, uri))
+                    undeclared(node);
+                lastPrefix = name.prefix;
+                lastIsAdm = uri == admNamespace;
+                lastKnown = count == 0;
+            }
+            if (!lastIsAdm)
             {
                 foreign.push_back(node);
-                scope.leave(count);
+                leave(count);
             }
             else
             {
-                const ElementName name = split(node.name());
                 if (name.prefixed)
                     node.set_name(std::string(name.local).c_str());
-                if (node.first_child())
+                if (const pugi::xml_node child = node.first_child())
                 {
                     open.push_back(count);
-                    node = node.first_child();
+                    node = child;
                     continue;
                 }
-                scope.leave(count);
+                leave(count);
             }
         }
         // On to the next sibling, or to that of the nearest element left that has one.
-        while (node && !node.next_sibling())
+        for (pugi::xml_node next = node.next_sibling(); !next; next = node.next_sibling())
         {
             node = node.parent();
             if (node == formatExtended)
-                node = pugi::xml_node();
-            else
-            {
-                scope.leave(open.back());
-                open.pop_back();
-            }
+                break;
+            leave(open.back());
+            open.pop_back();
         }
-        if (node)
-            node = node.next_sibling();
+        node = node == formatExtended ? pugi::xml_node() : node.next_sibling();
     }
     // Removed once the walk is done, so that it never steps from a removed node.
     for (pugi::xml_node& element : foreign)
