@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/live_loudness_interface.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/vstspeaker.h"
 #include "support/local_http_server.h"
 
 namespace
@@ -268,6 +270,114 @@ TEST_F(Vst3Host, LiveMeterReadsAToneAtMinus23Lufs)
         EXPECT_NEAR(readings[i], -23.0, 0.1) << names[i];
     EXPECT_NEAR(readings[3], 0.0, 0.1) << "loudness range";
     EXPECT_NEAR(readings[6], -23.0, 0.1) << "true peak";
+}
+
+TEST_F(Vst3Host, TakesTheSurroundArrangementsAHostOffersAndMetersTheWholeBed)
+{
+    // A host with a surround track asks the effect for that arrangement on both sides (setBusArrangements); any
+    // layout whose input equals its output is taken, so one instance sees the whole bed, LFE and surrounds
+    // included. A different input and output is refused and the instance keeps its layout.
+    struct Case
+    {
+        const char* name;
+        juce::AudioChannelSet input;
+        juce::AudioChannelSet output;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"5.1", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), true},
+        {"7.1.4", juce::AudioChannelSet::create7point1point4(), juce::AudioChannelSet::create7point1point4(), true},
+        {"7.1", juce::AudioChannelSet::create7point1(), juce::AudioChannelSet::create7point1(), true},
+        {"mono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true},
+        {"5.1 in, stereo out", juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::stereo(), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        instantiate();
+        instance->releaseResources();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.input);
+        layout.outputBuses.add(c.output);
+        EXPECT_EQ(instance->setBusesLayout(layout), c.accepted);
+        const juce::AudioChannelSet expected = c.accepted ? c.input : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE(instance->getBus(true, 0)->getCurrentLayout() == expected)
+            << instance->getBus(true, 0)->getCurrentLayout().getDescription();
+        ASSERT_TRUE(instance->getBus(false, 0)->getCurrentLayout() == expected);
+        instance->prepareToPlay(rate, blockSize);
+
+        // A tone on every channel passes through unchanged and the live meter measures each channel.
+        const int channels = expected.size();
+        juce::AudioBuffer<float> block(channels, blockSize);
+        juce::MidiBuffer midi;
+        for (int round = 0; round < 40; ++round)
+        {
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample(ch, i, 0.1f * std::sin(0.05f * static_cast<float>(round * blockSize + i)));
+            const juce::AudioBuffer<float> in(block);
+            instance->processBlock(block, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                ASSERT_EQ(block.getSample(ch, 100), in.getSample(ch, 100)) << "channel " << ch;
+        }
+        auto* live = liveLoudness();
+        ASSERT_NE(live, nullptr);
+        float readings[quillon::ILiveLoudness::readingCount] = {};
+        Steinberg::int32 metered = 0;
+        ASSERT_EQ(live->getReadings(readings, quillon::ILiveLoudness::readingCount, &metered), Steinberg::kResultOk);
+        live->release();
+        EXPECT_EQ(metered, channels);
+        instance.reset();
+    }
+}
+
+TEST_F(Vst3Host, AnswersTheHostsSpeakerArrangementsThroughTheVst3Interface)
+{
+    // What a host that is not built on JUCE sends: speaker bit masks, among them a run of the first n speakers
+    // for a track of n channels.
+    namespace Arr = Steinberg::Vst::SpeakerArr;
+    struct Case
+    {
+        const char* name;
+        Steinberg::Vst::SpeakerArrangement input;
+        Steinberg::Vst::SpeakerArrangement output;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"5.1", Arr::k51, Arr::k51, true},
+        {"7.1.4", Arr::k71_4, Arr::k71_4, true},
+        {"the first 12 speakers", (1 << 12) - 1, (1 << 12) - 1, true},
+        {"stereo", Arr::kStereo, Arr::kStereo, true},
+        {"5.1 in, stereo out", Arr::k51, Arr::kStereo, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        instantiate();
+        instance->releaseResources();
+        struct Visitor final : juce::ExtensionsVisitor
+        {
+            void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+        instance->getExtensions(visitor);
+        ASSERT_NE(visitor.component, nullptr);
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+        ASSERT_EQ(visitor.component->queryInterface(Steinberg::Vst::IAudioProcessor::iid,
+                                                    reinterpret_cast<void**>(&processor)),
+                  Steinberg::kResultOk);
+        Steinberg::Vst::SpeakerArrangement input = c.input;
+        Steinberg::Vst::SpeakerArrangement output = c.output;
+        EXPECT_EQ(processor->setBusArrangements(&input, 1, &output, 1) == Steinberg::kResultTrue, c.accepted);
+        Steinberg::Vst::SpeakerArrangement nowIn = 0;
+        Steinberg::Vst::SpeakerArrangement nowOut = 0;
+        EXPECT_EQ(processor->getBusArrangement(Steinberg::Vst::kInput, 0, nowIn), Steinberg::kResultTrue);
+        EXPECT_EQ(processor->getBusArrangement(Steinberg::Vst::kOutput, 0, nowOut), Steinberg::kResultTrue);
+        EXPECT_EQ(nowIn, c.accepted ? c.input : Arr::kStereo);
+        EXPECT_EQ(nowOut, c.accepted ? c.output : Arr::kStereo);
+        processor->release();
+        instance.reset();
+    }
 }
 
 TEST_F(Vst3Host, OpensAndClosesTheEditorRepeatedlyWithoutLeaking)
