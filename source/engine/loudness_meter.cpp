@@ -569,7 +569,7 @@ void LoudnessMeter::finishBlock() noexcept
         const double e = meanOfNewest(4);
         momentaryLufs = lufsOf(e);
         maxMomentary = std::max(maxMomentary, momentaryLufs);
-        if (momentaryLufs >= -70.0f)
+        if (momentaryLufs >= loudnessFloorLufs)
             enterWindow(e, momentaryLufs, momentaryCounts, momentaryEnergies);
     }
     if (ringFilled >= ringBlocks)
@@ -577,7 +577,7 @@ void LoudnessMeter::finishBlock() noexcept
         const double e = meanOfNewest(ringBlocks);
         shortTermLufs = lufsOf(e);
         maxShortTerm = std::max(maxShortTerm, shortTermLufs);
-        if (shortTermLufs >= -70.0f)
+        if (shortTermLufs >= loudnessFloorLufs)
             enterWindow(e, shortTermLufs, shortTermCounts, shortTermEnergies);
     }
 }

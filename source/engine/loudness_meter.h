@@ -22,6 +22,10 @@ struct LoudnessResults
     float samplePeak = -1000.0f;   ///< dBFS, largest over the channels.
 };
 
+/** The absolute gate of the integrated loudness (LUFS). Windows below it hold no programme a meter shows, only
+    the fading tail of the filters once the signal stops, which passes every level down to the marker. */
+constexpr float loudnessFloorLufs = -70.0f;
+
 /** The modified Bessel function of the first kind, order 0, as the sum of its first 30 series terms;
     shapes the Kaiser window of the true-peak interpolator. */
 double besselI0(double x);

@@ -131,9 +131,13 @@ void QuillonAudioProcessor::prepareToPlay(double rate, int maximumExpectedSample
 
 void QuillonAudioProcessor::publishReadings() noexcept
 {
+    // After the signal stops, the windows fill with the fading tail of the filters, whose levels run down
+    // through the hundreds of negative LUFS before they reach none: those are no reading.
+    auto shown = [](float lufs) { return lufs >= loudnessFloorLufs ? lufs : -1000.0f; };
     const LoudnessResults results = meter.getResults();
-    const float values[meterReadingCount] = {results.momentary,     results.shortTerm,    results.integrated,
-                                             results.loudnessRange, results.maxMomentary, results.maxShortTerm,
+    const float values[meterReadingCount] = {shown(results.momentary),    shown(results.shortTerm),
+                                             shown(results.integrated),   results.loudnessRange,
+                                             shown(results.maxMomentary), shown(results.maxShortTerm),
                                              results.truePeak};
     for (int i = 0; i < meterReadingCount; ++i)
         meterReadings[static_cast<size_t>(i)].exchange(values[i]);

@@ -321,6 +321,100 @@ TEST(QuillonAudioProcessor, ResetRequestClearsEveryReadingAtTheNextBlock)
             << "reading " << i;
 }
 
+namespace
+{
+/** Each loudness reading now published is a level the meter can show (at or above its floor) or no value (-1000):
+    the fading tail of the K-weighting filters after the signal stops is no reading. */
+void expectLevelsOrNone(const QuillonAudioProcessor& processor, const std::string& when)
+{
+    for (const MeterReading which :
+         {momentaryReading, shortTermReading, integratedReading, maxMomentaryReading, maxShortTermReading})
+    {
+        const float value = reading(processor, which);
+        EXPECT_TRUE(value == -1000.0f || value >= loudnessFloorLufs) << "reading " << which << " " << when << ": "
+                                                                      << value;
+    }
+}
+} // namespace
+
+TEST(QuillonAudioProcessor, LiveReadingsWithoutSignalHaveNoValue)
+{
+    const double silent = NAN;
+    struct Case
+    {
+        const char* what;
+        double rate;
+        std::vector<ToneSegment> segments;
+    };
+    const std::vector<Case> cases = {
+        {"a tone that stops", 48000.0, {{2.0, {-20.0, -20.0}}, {4.5, {silent, silent}}}},
+        {"a tone that stops, 44.1 kHz", 44100.0, {{2.0, {-20.0, -20.0}}, {4.5, {silent, silent}}}},
+        {"a loud tone that stops", 48000.0, {{1.0, {-1.0, -1.0}}, {4.5, {silent, silent}}}},
+        {"one channel that stops", 48000.0, {{3.5, {-14.0, silent}}, {4.5, {silent, silent}}}},
+        {"a tone that steps down to silence", 48000.0,
+         {{1.0, {-20.0, -20.0}}, {1.0, {-50.0, -50.0}}, {1.0, {-75.0, -75.0}}, {4.5, {silent, silent}}}},
+        {"a tone below the floor", 48000.0, {{4.0, {-85.0, -85.0}}, {1.0, {silent, silent}}}},
+    };
+    constexpr int blockSize = 512;
+    for (const Case& c : cases)
+    {
+        const auto processor = makePlugin();
+        processor->prepareToPlay(c.rate, blockSize);
+        const PlanarSignal signal = toneProgramme(c.rate, 997.0, 0.0, c.segments);
+        for (size_t start = 0; start < signal[0].size(); start += blockSize)
+        {
+            PlanarSignal block(2);
+            for (size_t ch = 0; ch < 2; ++ch)
+                block[ch].assign(signal[ch].begin() + static_cast<std::ptrdiff_t>(start),
+                                 signal[ch].begin() + static_cast<std::ptrdiff_t>(
+                                                          std::min(signal[ch].size(), start + blockSize)));
+            play(*processor, block, blockSize);
+            expectLevelsOrNone(*processor, std::string(c.what) + " at " + std::to_string(start / c.rate) + " s");
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        // Long after the signal stopped, nothing is momentary or short-term any more.
+        EXPECT_EQ(reading(*processor, momentaryReading), -1000.0f) << c.what;
+        EXPECT_EQ(reading(*processor, shortTermReading), -1000.0f) << c.what;
+    }
+}
+
+TEST(QuillonAudioProcessor, StandaloneMutingTheOnlySoundingTrackLeavesNoReading)
+{
+    const double rate = 48000.0;
+    const BedFile file =
+        writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, 12 * 48000, rate,
+                     [rate](std::uint64_t frame, int channel) {
+                         return channel == 0
+                                    ? static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 997.0 * frame / rate))
+                                    : 0.0f;
+                     });
+    const auto processor = makeStandalone();
+    constexpr int blockSize = 512;
+    processor->prepareToPlay(rate, blockSize);
+    processor->setPlaybackOutput(outputIndexOf("5.1"));
+    std::string error;
+    ASSERT_TRUE(processor->loadPlaybackFile(file.file.utf8(), file.analysis, nullptr, error)) << error;
+    processor->engine.play();
+    auto playBlocks = [&](int blocks)
+    {
+        for (int block = 0; block < blocks && !::testing::Test::HasFailure(); ++block)
+        {
+            ASSERT_TRUE(waitUntil([&] { return processor->engine.getBufferedFrames() >= blockSize; }));
+            playSilentBlocks(*processor, 1, blockSize);
+            expectLevelsOrNone(*processor, "after block " + std::to_string(block));
+        }
+    };
+    playBlocks(400); // about four seconds
+    ASSERT_GT(reading(*processor, momentaryReading), -30.0f);
+
+    processor->engine.soloMute.setTrack(0, SoloMuteState::muteBit);
+    processor->engine.soloMute.markChanged();
+    playBlocks(450);
+    EXPECT_EQ(reading(*processor, momentaryReading), -1000.0f);
+    EXPECT_EQ(reading(*processor, shortTermReading), -1000.0f);
+}
+
 TEST(QuillonAudioProcessor, StandaloneOutputDescriptionNamesThePlaybackOutput)
 {
     const auto processor = makeStandalone();
