@@ -562,8 +562,8 @@ void drawResponseCurve(juce::Graphics& g, juce::Rectangle<float> plot, const std
         g.setColour(colour);
         g.fillPath(dashedPath);
     }
-    else
-        drawGlowPath(g, path, colour, thickness, 0.9f);
+    else // the glow sets the alpha of each of its strokes: the colour's own alpha scales them
+        drawGlowPath(g, path, colour.withAlpha(juce::uint8(255)), thickness, 0.9f * colour.getFloatAlpha());
 }
 
 void HeadphoneView::paint(juce::Graphics& g)

@@ -73,6 +73,7 @@ struct HeadphoneViewProbe
 } // namespace quillon
 
 using namespace quillon;
+using quillon::testing::nearestOf;
 using quillon::testing::PageTest;
 using quillon::testing::PointerDriver;
 using quillon::testing::pressKey;
@@ -610,6 +611,49 @@ TEST_F(HeadphoneViewTest, ResponseCurvesDrawNonFiniteValuesAsZero)
             g, plot, [](double) { return 40.0; }, juce::Colours::white, 1.2f, false);
     }
     EXPECT_LE(quillon::testing::inkBounds(image, 128).getY(), 1);
+}
+
+TEST_F(HeadphoneViewTest, ResultCurveDimsWhileTheOutputIsNotBinaural)
+{
+    // No correction and no simulation: the Result curve is flat on 0 dB.
+    fs::create_directories(folder());
+    writeFile(folder() / "selection.cfg", "correction=\r\nsimulation=\r\n");
+    auto page = makePage();
+    HeadphoneViewProbe probe(*page);
+    const juce::Rectangle<int> plot = probe.plot().getSmallestIntegerContainer();
+    // How far the most strongly drawn pixel of the plot goes from the panel toward the accent (1: the accent).
+    auto strongestAccent = [&](const juce::Image& image)
+    {
+        const juce::Colour from = ThemeColours::panel, to = ThemeColours::accent;
+        const float dr = to.getFloatRed() - from.getFloatRed(), dg = to.getFloatGreen() - from.getFloatGreen(),
+                    db = to.getFloatBlue() - from.getFloatBlue();
+        float strongest = 0.0f;
+        // Around 0 dB at the lowest frequencies, where the edited profile's dashed curve runs 3 dB lower.
+        for (int y = plot.getCentreY() - 4; y <= plot.getCentreY() + 4; ++y)
+            for (int x = plot.getX() + 2; x < plot.getX() + 40; ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                const float share = ((c.getFloatRed() - from.getFloatRed()) * dr +
+                                     (c.getFloatGreen() - from.getFloatGreen()) * dg +
+                                     (c.getFloatBlue() - from.getFloatBlue()) * db) /
+                                    (dr * dr + dg * dg + db * db);
+                strongest = std::max(strongest, share);
+            }
+        return strongest;
+    };
+    for (const bool light : {false, true})
+    {
+        useLook(light, 0);
+        page->setBinauralOutputActive(true);
+        const float active =
+            strongestAccent(snapshot(*page, "headphones", light ? "result-active-light" : "result-active"));
+        page->setBinauralOutputActive(false);
+        const float inactive =
+            strongestAccent(snapshot(*page, "headphones", light ? "result-inactive-light" : "result-inactive"));
+        // Full alpha against alpha 102 (0.4) of the same strokes, over the 0 dB grid line.
+        EXPECT_GT(active, 0.8f) << "light " << light;
+        EXPECT_LT(inactive / active, 0.6f) << "light " << light;
+    }
 }
 
 TEST_F(HeadphoneViewTest, TinyPageLaysOutWithoutFailing)
