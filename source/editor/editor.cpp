@@ -10,6 +10,7 @@
 #include "editor/product_version.h"
 #include "editor/settings_store.h"
 #include "editor/theme.h"
+#include "editor/theme_switch.h"
 #include "editor/ui_language.h"
 #include "engine/processor.h"
 #include "engine/speaker_layouts.h"
@@ -161,6 +162,11 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor(QuillonAudioProcessor& 
 
     if (headphoneView != nullptr)
         tabs.addTab("-", ThemeColours::background, headphoneView.get(), false, 4);
+    // Each page holds the window's look-and-feel itself: a page whose tab is hidden is out of the window, and
+    // what the framework makes in it meanwhile (text boxes, rows, scroll bars) would take its default look.
+    for (int index = 0; index < tabs.getNumTabs(); ++index)
+        if (juce::Component* page = tabs.getTabContentComponent(index))
+            page->setLookAndFeel(&lookAndFeel);
 
     timeBar.onSeek = [this](double seconds) { setTimeCursor(seconds, &timeBar, true); };
     addAndMakeVisible(timeBar);
@@ -380,13 +386,13 @@ void QuillonAudioProcessorEditor::applyThemeToEditor(bool light)
 {
     if (light == appliedLightTheme && light == lightTheme)
         return;
+    std::vector<juce::Component*> detachedPages;
+    for (int index = 0; index < tabs.getNumTabs(); ++index)
+        if (juce::Component* page = tabs.getTabContentComponent(index); page != nullptr && !isParentOf(page))
+            detachedPages.push_back(page);
     // The overrides hold the colours of the theme this window applied last, whatever another window did since.
-    const bool recolour = light != appliedLightTheme;
-    applyTheme(light);
+    switchTheme(light, light != appliedLightTheme, lookAndFeel, *this, detachedPages);
     appliedLightTheme = light;
-    applyPaletteToLookAndFeel(lookAndFeel);
-    if (recolour)
-        recolourComponents(light, *this);
 
     for (int index = 0; index < tabs.getNumTabs(); ++index)
     {
@@ -397,12 +403,7 @@ void QuillonAudioProcessorEditor::applyThemeToEditor(bool light)
         }
         if (index == tabs.getCurrentTabIndex())
             tabs.repaint();
-        juce::Component* page = tabs.getTabContentComponent(index);
-        if (recolour && page != nullptr && !isParentOf(page))
-            recolourComponents(light, *page);
     }
-
-    sendLookAndFeelChange();
     updateTexts();
 }
 

@@ -721,6 +721,9 @@ void HeadphoneView::rebuildBandRows()
         row->onChange = [this] { commitEditedProfile(); };
         row->onRemove = [this, i] { removeBand(static_cast<int>(i)); };
         bandList.addAndMakeVisible(*row);
+        // Made before it had a parent, its sliders' text boxes hold the framework's default colours: they are
+        // made again with the page's.
+        row->sendLookAndFeelChange();
         bandRows.push_back(std::move(row));
     }
     const int width = std::max(200, bandViewport.getWidth() - bandViewport.getScrollBarThickness());

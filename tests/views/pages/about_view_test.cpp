@@ -263,8 +263,8 @@ TEST_F(AboutViewTest, LanguageSwitchChangesTheControlsTextsAtOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.language);
-        useLook(false, c.language);
         const int supportWidth = card.getSupportLink().getWidth();
+        useLook(false, c.language);
         card.updateTexts();
         EXPECT_EQ(card.getCloseButton().getButtonText(), juce::String(juce::CharPointer_UTF8(c.close)));
         EXPECT_EQ(card.getWhatsNewButton().getButtonText(), juce::String(juce::CharPointer_UTF8(c.whatsNew)));

@@ -73,6 +73,7 @@ struct HeadphoneViewProbe
 } // namespace quillon
 
 using namespace quillon;
+using quillon::testing::expectReadableTexts;
 using quillon::testing::nearestOf;
 using quillon::testing::PageTest;
 using quillon::testing::PointerDriver;
@@ -653,6 +654,43 @@ TEST_F(HeadphoneViewTest, ResultCurveDimsWhileTheOutputIsNotBinaural)
         // Full alpha against alpha 102 (0.4) of the same strokes, over the 0 dB grid line.
         EXPECT_GT(active, 0.8f) << "light " << light;
         EXPECT_LT(inactive / active, 0.6f) << "light " << light;
+    }
+}
+
+TEST_F(HeadphoneViewTest, EveryControlFollowsTheThemeWhenMadeRebuiltAndSwitched)
+{
+    addProfileFile("Studio", profileWithBands(-2, {"Filter 1: ON LSC Fc 120 Hz Gain 4 dB Q 0.7",
+                                                   "Filter 2: ON PK Fc 3000 Hz Gain -3 dB Q 2"}));
+    addProfileFile("Desk", profileWithBands(0, {"Filter 1: ON HSC Fc 8000 Hz Gain 2 dB Q 0.7"}));
+    struct Step
+    {
+        const char* state;
+        std::function<void(HeadphoneView&, HeadphoneViewProbe&)> action;
+    };
+    // From each theme the page is made in: the switch, then each rebuild of the rows.
+    const std::vector<Step> steps = {
+        {"switched", [this](HeadphoneView&, HeadphoneViewProbe&) { useLook(!lightTheme, 0); }},
+        {"french", [this](HeadphoneView&, HeadphoneViewProbe&) { useLook(lightTheme, 1); }},
+        {"resized", [](HeadphoneView& page, HeadphoneViewProbe&) { page.setSize(1000, 760); }},
+        {"other-profile", [](HeadphoneView&, HeadphoneViewProbe& probe) { probe.choose(probe.editCombo(), "Desk"); }},
+        {"band-added", [](HeadphoneView&, HeadphoneViewProbe& probe) { probe.addBandButton().triggerClick(); }},
+        {"switched-back", [this](HeadphoneView&, HeadphoneViewProbe&) { useLook(!lightTheme, 1); }},
+    };
+    for (const bool madeLight : {false, true})
+    {
+        useLook(madeLight, 0);
+        auto page = makePage();
+        HeadphoneViewProbe probe(*page);
+        probe.choose(probe.editCombo(), "Studio");
+        for (const Step& step : steps)
+        {
+            step.action(*page, probe);
+            quillon::testing::pumpMessagesFor(std::chrono::milliseconds(20));
+            ASSERT_FALSE(probe.rows().empty()) << step.state;
+            SCOPED_TRACE(std::string(madeLight ? "made light, " : "made dark, ") + step.state);
+            expectReadableTexts(*page, "headphones",
+                                std::string(madeLight ? "made-light-" : "made-dark-") + step.state);
+        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include "views/support/page_bench.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <typeinfo>
 #include <map>
 #include <thread>
 
 #include "editor/theme.h"
+#include "editor/theme_switch.h"
 #include "editor/ui_language.h"
 #include "qc/adm_structure_checks.h"
 
@@ -247,26 +251,180 @@ int nearestOf(juce::Colour pixel, std::initializer_list<juce::Colour> candidates
 
 void PageTest::SetUp()
 {
+    window.setLookAndFeel(&lookAndFeel);
+    window.setSize(8000, 8000);
+    windowLight = lightTheme;
+    windowLanguage = uiLanguage.load();
     useLook(false, 0);
 }
 
 void PageTest::TearDown()
 {
     useLook(false, 0);
+    mounted.clear();
 }
 
 void PageTest::useLook(bool light, int language)
 {
-    uiLanguage.store(language);
-    applyTheme(light);
-    applyPaletteToLookAndFeel(lookAndFeel);
+    const bool themeChanges = light != windowLight || light != lightTheme;
+    const bool languageChanges = language != windowLanguage || language != uiLanguage.load();
+    if (languageChanges)
+    {
+        uiLanguage.exchange(language);
+        windowLanguage = language;
+    }
+    if (themeChanges)
+    {
+        switchTheme(light, light != windowLight, lookAndFeel, window, {});
+        windowLight = light;
+    }
+    if (themeChanges || languageChanges)
+        for (const MountedPage& page : mounted)
+            if (page.page != nullptr && page.updateTexts)
+                page.updateTexts();
 }
 
-void PageTest::mount(juce::Component& page, int width, int height)
+void PageTest::mountPage(juce::Component& page, int width, int height, std::function<void()> updateTexts)
 {
-    page.setLookAndFeel(&lookAndFeel);
+    if (page.getParentComponent() != &window)
+        window.addChildComponent(page);
+    page.setLookAndFeel(&lookAndFeel); // as the editor gives each of its pages
     page.setVisible(true); // hit tests find only visible components
     page.setSize(width, height);
+    const bool known = std::any_of(mounted.begin(), mounted.end(), [&](const MountedPage& m) { return m.page == &page; });
+    if (!known)
+        mounted.push_back({&page, std::move(updateTexts)});
     pumpMessagesFor(std::chrono::milliseconds(2));
+}
+
+namespace
+{
+double relativeLuminance(juce::Colour colour)
+{
+    auto linear = [](float channel)
+    { return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.getFloatRed()) + 0.7152 * linear(colour.getFloatGreen()) +
+           0.0722 * linear(colour.getFloatBlue());
+}
+
+/** The contrast ratio of two opaque colours, 1 (the same) to 21 (black and white). */
+double contrastRatio(juce::Colour a, juce::Colour b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/** The most frequent colour of the area: what the text of a box is drawn on. */
+juce::Colour commonestColour(const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt(x, y).getARGB()];
+    const auto best =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return best == counts.end() ? juce::Colour() : juce::Colour(best->first);
+}
+
+/** Whether the text, laid out as the look-and-feel draws a label (fitted on as many lines as the height holds),
+    needs neither cutting nor squeezing. */
+bool labelTextFits(const juce::Label& label)
+{
+    const juce::Font font = label.getLookAndFeel().getLabelFont(const_cast<juce::Label&>(label));
+    const juce::Rectangle<int> area = label.getBorderSize().subtractedFrom(label.getLocalBounds());
+    const int lines = std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / font.getHeight()));
+    const float width = static_cast<float>(area.getWidth()) + 0.5f;
+    const juce::String text = label.getText();
+    if (lines == 1 || !text.containsChar(' '))
+        return !text.containsChar('\n') && font.getStringWidthFloat(text) <= width;
+    juce::AttributedString attributed(text);
+    attributed.setFont(font);
+    attributed.setWordWrap(juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout(attributed, width);
+    if (layout.getNumLines() > lines)
+        return false;
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        if (layout.getLine(i).getLineBoundsX().getLength() > width)
+            return false;
+    return true;
+}
+
+/** The part of the child that shows within the root: its bounds clipped by every parent up to the root. */
+juce::Rectangle<int> visiblePart(juce::Component& root, juce::Component& child)
+{
+    juce::Rectangle<int> visible = root.getLocalArea(&child, child.getLocalBounds());
+    for (juce::Component* parent = child.getParentComponent(); parent != nullptr && parent != &root;
+         parent = parent->getParentComponent())
+        visible = visible.getIntersection(root.getLocalArea(parent, parent->getLocalBounds()));
+    return visible.getIntersection(root.getLocalBounds());
+}
+
+/** A name for the failure messages: the component's own, else its type, with its text. */
+std::string describe(juce::Component& component, const juce::String& text)
+{
+    const juce::String name = component.getName().isNotEmpty() ? component.getName()
+                                                              : juce::String(typeid(component).name());
+    return (name + " \"" + text + "\"").toStdString();
+}
+
+void checkTexts(juce::Component& root, juce::Component& component, const juce::Image& image,
+                const std::string& where, bool fits)
+{
+    // Below 2:1 a text reads only with effort; the dimmest texts of both palettes stay above it.
+    constexpr double legibleContrast = 2.0;
+    for (juce::Component* child : component.getChildren())
+    {
+        if (!child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
+            continue;
+        const juce::Rectangle<int> visible = visiblePart(root, *child);
+        if (auto* label = dynamic_cast<juce::Label*>(child); label != nullptr && label->getText().isNotEmpty() &&
+                                                              !label->isBeingEdited() && !visible.isEmpty())
+        {
+            const juce::Colour background = commonestColour(image, visible);
+            const juce::Colour text = label->findColour(juce::Label::textColourId)
+                                          .withMultipliedAlpha(label->isEnabled() ? 1.0f : 0.5f);
+            const double contrast = contrastRatio(background.overlaidWith(text), background);
+            EXPECT_GE(contrast, legibleContrast) << where << ": " << describe(*label, label->getText()) << " drawn "
+                                                 << text.toDisplayString(true) << " on "
+                                                 << background.toDisplayString(true);
+            if (fits && visible == root.getLocalArea(label, label->getLocalBounds()))
+            {
+                EXPECT_TRUE(labelTextFits(*label)) << where << ": " << describe(*label, label->getText())
+                                                   << " does not fit in " << label->getWidth() << " x "
+                                                   << label->getHeight() << " px";
+            }
+        }
+        else if (auto* editor = dynamic_cast<juce::TextEditor*>(child);
+                 editor != nullptr && editor->getText().isNotEmpty() && visible.getWidth() > 6 &&
+                 visible.getHeight() > 6)
+        {
+            const juce::Rectangle<int> inside = visible.reduced(3);
+            const juce::Colour background = commonestColour(image, inside);
+            double strongest = 1.0;
+            for (int y = inside.getY(); y < inside.getBottom(); ++y)
+                for (int x = inside.getX(); x < inside.getRight(); ++x)
+                    strongest = std::max(strongest, contrastRatio(image.getPixelAt(x, y), background));
+            EXPECT_GE(strongest, legibleContrast)
+                << where << ": " << describe(*editor, editor->getText().substring(0, 40)) << " on "
+                << background.toDisplayString(true);
+        }
+        checkTexts(root, *child, image, where, fits);
+    }
+}
+} // namespace
+
+juce::Image expectReadableTexts(juce::Component& component, const std::string& page, const std::string& state)
+{
+    const juce::Image image = snapshot(component, page, state);
+    checkTexts(component, component, image, page + " " + state, false);
+    return image;
+}
+
+juce::Image expectLegibleTexts(juce::Component& component, const std::string& page, const std::string& state)
+{
+    const juce::Image image = snapshot(component, page, state);
+    checkTexts(component, component, image, page + " " + state, true);
+    return image;
 }
 } // namespace quillon::testing

@@ -4,10 +4,15 @@
 //
 // - `PageTest` is the GoogleTest fixture: it starts the framework's GUI once per program (the tests run under a
 //   virtual display, `xvfb-run -a`), puts each case in the dark theme and English, and restores them after it.
-//   `useLook(light, language)` switches both for a case, as the editor does (`applyTheme`, then
-//   `applyPaletteToLookAndFeel` of the fixture's `QuillonLookAndFeel`); `mount(page, w, h)` gives a page that
-//   look-and-feel and a size, the way the editor's tabs hold it (pages are not put on the desktop: everything is
-//   painted by the software renderer, no window and no GPU needed).
+//   `mount(page, w, h)` puts a page into the bench's window (a component holding the fixture's
+//   `QuillonLookAndFeel`) with that look-and-feel and a size, as the editor holds its tabs' pages; `useLook(light, language)` switches
+//   the theme and the language the way the editor's own switches do: the window's theme steps (`switchTheme`:
+//   palette, look-and-feel colours, recoloured overrides, a look-and-feel change through the window), then each
+//   mounted page's `updateTexts`, as the editor's `updateTexts` calls them. Pages are not put on the desktop:
+//   everything is painted by the software renderer, no window and no GPU needed.
+// - `expectReadableTexts(page, state)` snapshots a page and checks every label and text box it shows: its text
+//   stands out from what it is drawn on; `expectLegibleTexts` also checks that a label's text fits its bounds
+//   without being cut or squeezed.
 // - `pageRecords(relativePath)` builds, once per program, the real records of a fixture file through the landed
 //   readers: `AdmData`, `ParsedAdm`, the track table, `SpatialAnalysis` (threshold 0.1), the structure findings
 //   and `analyseAudio`, as the editor's parse and analysis jobs make them. Skip a test whose file is absent with
@@ -146,13 +151,44 @@ class PageTest : public ::testing::Test, private PageBenchStarted
     void SetUp() override;
     void TearDown() override;
 
-    /** Switches the theme and the language for this case as the editor does. */
+    /** Switches the theme and the language for this case as the editor's switches do (nothing when both are
+        in force): the window's theme steps, then the `updateTexts` of every page mounted and still alive. */
     void useLook(bool light, int language);
 
-    /** Gives the page the bench's look-and-feel, makes it visible (not on the desktop) and gives it a size, as a
-        tab of the editor shows it, then lets pending messages run. */
-    void mount(juce::Component& page, int width, int height);
+    /** Puts the page into the bench's window, visible (not on the desktop) and at that size, as a tab of the
+        editor shows it, then lets pending messages run. A page with an `updateTexts` gets it called on every
+        switch of `useLook`. */
+    template <typename Page>
+    void mount(Page& page, int width, int height)
+    {
+        std::function<void()> updateTexts;
+        if constexpr (requires { page.updateTexts(); })
+            updateTexts = [&page] { page.updateTexts(); };
+        mountPage(page, width, height, std::move(updateTexts));
+    }
 
     QuillonLookAndFeel lookAndFeel;
+
+  private:
+    void mountPage(juce::Component& page, int width, int height, std::function<void()> updateTexts);
+
+    struct MountedPage
+    {
+        juce::Component::SafePointer<juce::Component> page;
+        std::function<void()> updateTexts;
+    };
+    /** Holds the mounted pages with the look-and-feel, as the editor holds its tabs. */
+    juce::Component window;
+    std::vector<MountedPage> mounted;
+    /** The theme the window last showed, whatever was applied since. */
+    bool windowLight = false;
+    int windowLanguage = 0;
 };
+
+/** Checks every visible label and text box of the component as it paints now (snapshot <page>/<state>): its
+    text stands out from the pixels it is drawn on. Returns the snapshot. */
+juce::Image expectReadableTexts(juce::Component& component, const std::string& page, const std::string& state);
+
+/** The same, and every label's text fits its text area on the lines it has, neither cut nor squeezed. */
+juce::Image expectLegibleTexts(juce::Component& component, const std::string& page, const std::string& state);
 } // namespace quillon::testing

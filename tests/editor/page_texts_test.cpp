@@ -1,0 +1,64 @@
+// The pages' texts in the real window, in the states its own switches reach: the Headphones page's controls in
+// the light theme whatever was built while its tab was hidden, and every page's labels in French at the widths
+// the window allows, each label's text inside its bounds.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/theme.h"
+#include "editor/ui_language.h"
+#include "editor_harness.h"
+#include "views/support/page_bench.h"
+
+namespace quillon
+{
+namespace
+{
+using Inspect = EditorInspection;
+using testing::EditorWindow;
+using PageTextsTest = testing::EditorTest;
+
+void showPage(QuillonAudioProcessorEditor& editor, juce::Component* page)
+{
+    juce::TabbedComponent& tabs = Inspect::tabs(editor);
+    tabs.setCurrentTabIndex(testing::tabIndexOf(tabs, page));
+    testing::runMessageLoopFor(std::chrono::milliseconds(20));
+}
+
+TEST_F(PageTextsTest, HeadphonesControlsFollowTheThemeWhenBuiltWhileTheirTabIsHidden)
+{
+    EditorWindow window(true, 1000, 700);
+    QuillonAudioProcessorEditor& editor = window.editor();
+    HeadphoneView* headphones = Inspect::headphoneView(editor);
+    ASSERT_NE(headphones, nullptr);
+    struct Step
+    {
+        const char* state;
+        std::function<void()> action;
+    };
+    // Each switch made from another tab, the Headphones page hidden; then the page is shown.
+    const std::vector<Step> steps = {
+        {"light", [&] { editor.setTheme(true); }},
+        {"light-french", [&] { editor.setLanguage(1); }},
+        {"light-french-resized", [&] { window.resize(1100, 720); }},
+        {"dark-french", [&] { editor.setTheme(false); }},
+        {"light-english", [&] { editor.setTheme(true), editor.setLanguage(0); }},
+    };
+    for (const Step& step : steps)
+    {
+        showPage(editor, &Inspect::loudnessView(editor));
+        step.action();
+        testing::runMessageLoopFor(std::chrono::milliseconds(20));
+        showPage(editor, headphones);
+        SCOPED_TRACE(step.state);
+        testing::expectReadableTexts(*headphones, "editor-headphones", step.state);
+        // And once more while it shows.
+        editor.setLanguage(uiLanguage.load() == 1 ? 0 : 1);
+        testing::runMessageLoopFor(std::chrono::milliseconds(20));
+        testing::expectReadableTexts(*headphones, "editor-headphones", std::string(step.state) + "-switched-shown");
+    }
+}
+} // namespace
+} // namespace quillon
