@@ -82,7 +82,10 @@ juce::String stereoComparisonSummary(const StereoComparisonState& state)
     const juce::String alignment =
         comparison.alignment.found
             ? localisedText("detected offset ", "décalage détecté ") +
-                  oneDecimal(comparison.alignment.offsetSeconds * 1000.0) + " ms"
+                  oneDecimal(comparison.alignment.offsetSeconds * 1000.0) + " ms" +
+                  (comparison.alignment.polarityInverted
+                       ? localisedText(" (polarity inverted)", " (polarité inversée)")
+                       : juce::String())
             : localisedText("alignment uncertain (adjust by ear)", "alignement incertain (ajuster à l'oreille)");
 
     const LevelMatch& match = comparison.levelMatch;

@@ -29,7 +29,7 @@ juce::String stereoProgressText(bool loading, int percent, const std::string& ou
 
 /** The comparison panel's summary of a stored comparison, in the interface language: the stereo name, its rate
     (and the rate it was resampled to), for a file cut short what it holds of its header's length, the detected
-    offset or the uncertain alignment, the level match; then, when the level match is applied and the immersive
+    offset (and an inverted polarity) or the uncertain alignment, the level match; then, when the level match is applied and the immersive
     trim is not about 0, the line that says by how much and why. Every number has one decimal and a full stop,
     whatever the language and locale. */
 juce::String stereoComparisonSummary(const StereoComparisonState& state);

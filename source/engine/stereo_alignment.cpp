@@ -153,20 +153,24 @@ double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::
     const auto r = std::max<std::int64_t>(0, radius);
     const auto end = std::min(start + length, sizeOf(a));
     std::vector<double> c(static_cast<std::size_t>(2 * r + 1));
-    // The centre is chosen until a greater value turns up; its own value counts as 0 until it is computed.
+    // The magnitude decides, so that a version with its polarity inverted aligns on its own peak (a negative
+    // one) rather than on the highest positive side lobe. The centre is chosen until a greater magnitude turns
+    // up; its own value counts as 0 until it is computed.
     std::int64_t chosen = r;
-    double chosenValue = 0.0;
+    double chosenMagnitude = 0.0;
     for (std::int64_t k = 0; k <= 2 * r; ++k)
     {
         c[static_cast<std::size_t>(k)] = envelopeCorrelationAt(a, b, centreLag - r + k, start, end);
-        if (c[static_cast<std::size_t>(k)] > chosenValue)
+        if (std::abs(c[static_cast<std::size_t>(k)]) > chosenMagnitude)
         {
             chosen = k;
-            chosenValue = c[static_cast<std::size_t>(k)];
+            chosenMagnitude = std::abs(c[static_cast<std::size_t>(k)]);
         }
     }
-    const auto at = [&](std::int64_t k) { return c[static_cast<std::size_t>(k)]; };
-    bestCorrelation = at(chosen);
+    bestCorrelation = c[static_cast<std::size_t>(chosen)];
+    // The parabola goes through the peak turned upwards.
+    const double sign = bestCorrelation < 0.0 ? -1.0 : 1.0;
+    const auto at = [&](std::int64_t k) { return sign * c[static_cast<std::size_t>(k)]; };
     double delta = 0.0;
     if (chosen > 0 && chosen < 2 * r)
         if (const double den = at(chosen - 1) - 2.0 * at(chosen) + at(chosen + 1); den < 0.0)
@@ -232,6 +236,7 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
     double fineBest = 0.0;
     const auto s0 = loudestWindowStart(a, 0, sizeOf(a), window, step);
     estimate.offsetSeconds = refineLag(a, b, blk * coarse, radius, s0, window, fineBest) / signalRate;
+    estimate.polarityInverted = estimate.found && fineBest < 0.0;
 
     if (!estimate.found || sizeOf(a) <= 3 * window)
         return estimate;
@@ -250,7 +255,7 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
         double rho = 0.0;
         offset = refineLag(a, b, blk * lag, radius, s, oneSecond, rho) / signalRate;
         time = (0.5 * static_cast<double>(oneSecond) + static_cast<double>(s)) / signalRate;
-        confidence = static_cast<float>(std::max(rho, 0.0));
+        confidence = static_cast<float>(std::abs(rho));
     };
     measure(0, third, estimate.firstOffsetSeconds, estimate.firstTimeSeconds, estimate.firstConfidence);
     measure(sizeOf(a) - third, sizeOf(a), estimate.lastOffsetSeconds, estimate.lastTimeSeconds,

@@ -27,15 +27,17 @@ double envelopeCorrelationAt(const std::vector<float>& a, const std::vector<floa
 std::int64_t loudestWindowStart(const std::vector<float>& signal, std::int64_t begin, std::int64_t end,
                                 std::int64_t length, std::int64_t step);
 
-/** The lag of b against a near centreLag (within radius samples) with the best correlation over
-    [start, start + length), refined between samples by a parabola through the best value and its two
-    neighbours. bestCorrelation receives that best value. */
+/** The lag of b against a near centreLag (within radius samples) with the correlation of the greatest
+    magnitude over [start, start + length) (a signal inverted in polarity peaks negative), refined between
+    samples by a parabola through that value and its two neighbours. bestCorrelation receives that value, with
+    its sign. */
 double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::int64_t centreLag, std::int64_t radius,
                  std::int64_t start, std::int64_t length, double& bestCorrelation);
 
 /** How much later the stereo signal plays the render signal's material (within maxOffsetSeconds), with its
-    confidence, and, when found on a programme longer than 12 s, the offsets measured in the first and the
-    last third from which the speed drift is computed. signalRate is the rate of both signals. */
+    confidence, whether, once found, the stereo signal is the material inverted in polarity, and, when found on
+    a programme longer than 12 s, the offsets measured in the first and the last third from which the speed
+    drift is computed. signalRate is the rate of both signals. */
 OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSignal,
                                            const std::vector<float>& stereoSignal, double signalRate,
                                            double maxOffsetSeconds);

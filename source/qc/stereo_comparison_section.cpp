@@ -103,6 +103,8 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
     {
         auto text = formatSignedMs(a.offsetSeconds, french) + (french ? " (corrélation " : " (correlation ") +
                     formatFigure(a.confidence, 2, french) + ")";
+        if (a.polarityInverted)
+            text += french ? " ; polarité inversée" : "; polarity inverted";
         if (a.driftValid)
             text += (french ? " ; début " : "; start ") + formatSignedMs(a.firstOffsetSeconds, french) +
                     (french ? " à " : " at ") + formatMinutesSeconds(a.firstTimeSeconds) +
@@ -204,9 +206,11 @@ void addOffsetObservation(MixAnalysisReport& items, const StereoComparison& c)
     auto& o = addObservation(items, "stereo.offset", MixSection::PointsOfAttention, ObservationSeverity::Note,
                              MeasurementKind::Estimated,
                              {std::string("The stereo version is ") + (late ? "late" : "early") + " by " +
-                                  formatDecimal(ms, 1) + " ms compared with the immersive mix.",
+                                  formatDecimal(ms, 1) + " ms compared with the immersive mix" +
+                                  (a.polarityInverted ? ", with its polarity inverted." : "."),
                               std::string("La version stéréo est en ") + (late ? "retard" : "avance") + " de " +
-                                  formatDecimalComma(ms, 1) + " ms sur le mix immersif."});
+                                  formatDecimalComma(ms, 1) + " ms sur le mix immersif" +
+                                  (a.polarityInverted ? ", avec sa polarité inversée." : ".")});
     o.detail = {"Measured on the waveforms (correlation " + formatDecimal(a.confidence, 2) +
                     "); accuracy about 1 ms when the two masters are processed differently. Threshold: " +
                     whole(offsetThresholdMs) + " ms.",

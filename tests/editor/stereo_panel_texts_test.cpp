@@ -112,6 +112,31 @@ TEST(StereoSummary, RateResamplingAndAlignmentPieces)
     EXPECT_TRUE(stereoComparisonSummary(withoutTrack).contains("   |   44.1 kHz   |   "));
 }
 
+TEST(StereoSummary, AnInvertedPolarityFollowsTheDetectedOffset)
+{
+    const struct
+    {
+        bool found;
+        bool inverted;
+        int language;
+        juce::String piece;
+    } cases[] = {
+        {true, false, 0, "detected offset 137.1 ms"},
+        {true, true, 0, "detected offset 137.1 ms (polarity inverted)"},
+        {true, true, 1, juce::String::fromUTF8("décalage détecté 137.1 ms (polarité inversée)")},
+        {false, true, 0, "alignment uncertain (adjust by ear)"},
+    };
+    for (const auto& c : cases)
+    {
+        const LanguageScope language(c.language);
+        StereoComparisonState state = comparedState(44100.0, 48000.0, c.found);
+        state.comparison.alignment.polarityInverted = c.inverted;
+        const juce::StringArray pieces = juce::StringArray::fromTokens(stereoComparisonSummary(state), "|", "");
+        ASSERT_EQ(pieces.size(), 4);
+        EXPECT_EQ(pieces[2].trim(), c.piece) << c.found << c.inverted << c.language;
+    }
+}
+
 TEST(StereoSummary, FrenchTextKeepsTheFullStopUnderACommaLocale)
 {
     const LanguageScope french(1);

@@ -1,6 +1,9 @@
 #include "engine/stereo_alignment.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <numbers>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -85,6 +88,102 @@ INSTANTIATE_TEST_SUITE_P(Offsets, StereoAlignment,
                                            AlignmentCase{"late_12_s", 60.0, 12.0, true, true},
                                            AlignmentCase{"in_time", 60.0, 0.0, true, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+/** Tonal material as a function of time (seconds; silence before 0): two tones whose pitch and level change
+    every 50 to 500 ms. Its correlation has side lobes a few milliseconds from its peak, as music has. */
+class TonalProgramme
+{
+  public:
+    explicit TonalProgramme(double seconds)
+    {
+        std::uint32_t state = 1234;
+        const auto next = [&]
+        {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<double>(state >> 8) / 16777216.0;
+        };
+        for (double t = 0.0; t < seconds + 1.0; t += 0.05 + 0.45 * next())
+            segments.push_back({t, std::pow(10.0, -30.0 * next() / 20.0), 55.0 * std::pow(2.0, 3.0 * next())});
+    }
+
+    float at(double t) const
+    {
+        if (t < 0.0)
+            return 0.0f;
+        const auto& s = *std::prev(std::upper_bound(segments.begin(), segments.end(), t,
+                                                    [](double time, const Segment& x) { return time < x.start; }));
+        const double w = 2.0 * std::numbers::pi * s.pitch * t;
+        return static_cast<float>(s.level * (0.6 * std::sin(w) + 0.3 * std::sin(2.7 * w)));
+    }
+
+  private:
+    struct Segment
+    {
+        double start, level, pitch;
+    };
+    std::vector<Segment> segments;
+};
+
+struct PolarityCase
+{
+    const char* name;
+    bool inverted;
+    double offsetSeconds; ///< at the start of the programme
+    double driftPpm;      ///< how much the offset grows per second of programme, in millionths
+};
+
+void PrintTo(const PolarityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StereoAlignmentPolarity : public ::testing::TestWithParam<PolarityCase>
+{
+};
+
+// An inverted version matches at the same lag with a negative correlation; aligned on the highest positive
+// value it would lock on a side lobe, milliseconds away.
+TEST_P(StereoAlignmentPolarity, AlignsOnTheMagnitudeAndTellsTheInversion)
+{
+    const auto& c = GetParam();
+    constexpr double seconds = 60.0;
+    const TonalProgramme material(seconds);
+    const double speed = 1.0 + c.driftPpm * 1e-6;
+    const double sign = c.inverted ? -1.0 : 1.0;
+    std::vector<float> render(static_cast<std::size_t>(seconds * signalRate));
+    // The whole programme in both: a late version lasts longer.
+    std::vector<float> stereo(render.size() + static_cast<std::size_t>(std::max(0.0, c.offsetSeconds) * signalRate));
+    for (std::size_t i = 0; i < render.size(); ++i)
+        render[i] = material.at(static_cast<double>(i) / signalRate);
+    for (std::size_t i = 0; i < stereo.size(); ++i)
+    {
+        // The material of render time u plays at u * speed + offset.
+        const double t = static_cast<double>(i) / signalRate;
+        stereo[i] = static_cast<float>(sign * material.at((t - c.offsetSeconds) / speed));
+    }
+    const auto lagAt = [&](double renderTime) { return c.offsetSeconds + (speed - 1.0) * renderTime; };
+
+    const auto estimate = estimateOffsetAndDrift(render, stereo, signalRate, 15.0);
+    ASSERT_TRUE(estimate.found);
+    EXPECT_EQ(estimate.polarityInverted, c.inverted);
+    EXPECT_GE(estimate.offsetSeconds, std::min(lagAt(0.0), lagAt(seconds)) - 0.0003);
+    EXPECT_LE(estimate.offsetSeconds, std::max(lagAt(0.0), lagAt(seconds)) + 0.0003);
+    ASSERT_TRUE(estimate.driftValid);
+    EXPECT_NEAR(estimate.firstOffsetSeconds, lagAt(estimate.firstTimeSeconds), 0.0003);
+    EXPECT_NEAR(estimate.lastOffsetSeconds, lagAt(estimate.lastTimeSeconds), 0.0003);
+    EXPECT_GT(estimate.firstConfidence, 0.9f);
+    EXPECT_GT(estimate.lastConfidence, 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polarity, StereoAlignmentPolarity,
+    ::testing::Values(PolarityCase{"normal_137_ms", false, 0.137, 0.0},
+                      PolarityCase{"inverted_137_ms", true, 0.137, 0.0},
+                      PolarityCase{"inverted_180_ms_early", true, -0.18, 0.0},
+                      PolarityCase{"normal_250_ms_120_ppm_fast", false, 0.25, 120.0},
+                      PolarityCase{"inverted_250_ms_120_ppm_fast", true, 0.25, 120.0},
+                      PolarityCase{"inverted_2_s_200_ppm_slow", true, 2.0, -200.0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoAlignment, NothingToAlign)
 {

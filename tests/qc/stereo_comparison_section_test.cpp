@@ -200,6 +200,12 @@ TEST(StereoComparisonSection, MetricNotesAndMissingReadings)
          "0.0 / 17.8 dB"},
         {"no_drift_part_without_valid_drift", [](StereoComparison& c) { c.alignment.offsetSeconds = -0.0123; },
          "stereo.offset", "-12.3 ms (correlation 0.93)"},
+        {"polarity_inverted_after_the_correlation",
+         [](StereoComparison& c) {
+             c.alignment.offsetSeconds = -0.0123;
+             c.alignment.polarityInverted = true;
+         },
+         "stereo.offset", "-12.3 ms (correlation 0.93); polarity inverted"},
         {"no_file_name_dots_touched_after_letters", [](StereoComparison& c) { c.stereoName = "take.2.wav"; },
          "stereo.file", "take.2.wav (3:05.2, 44.1 kHz)"},
     };
@@ -344,6 +350,27 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         {"stereo.offset", "stereo.content"}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(StereoComparisonSection, AnInvertedPolarityIsToldWithTheOffsetInBothLanguages)
+{
+    auto c = quietComparison();
+    c.alignment.offsetSeconds = 0.1374;
+    c.alignment.polarityInverted = true;
+    setDrift(c, -0.006, 10.0, 60.0);
+    const auto report = sectionOf(c);
+    const auto* offset = observation(report, "stereo.offset");
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->title.en,
+              "The stereo version is late by 137.4 ms compared with the immersive mix, with its polarity inverted.");
+    EXPECT_EQ(offset->title.fr,
+              "La version stéréo est en retard de 137,4 ms sur le mix immersif, avec sa polarité inversée.");
+    const auto* shown = metric(report, "stereo.offset");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->value.en, "+137.4 ms (correlation 0.93); polarity inverted; start +10.0 ms at 0:10.0, end "
+                               "+4.0 ms at 1:00.0");
+    EXPECT_EQ(shown->value.fr, "+137,4 ms (corrélation 0,93) ; polarité inversée ; début +10,0 ms à 0:10.0, fin "
+                               "+4,0 ms à 1:00.0");
+}
 
 TEST(StereoComparisonSection, ObservationTexts)
 {
