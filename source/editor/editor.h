@@ -373,6 +373,9 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     juce::Time lastWheelEventTime;
     std::shared_ptr<std::atomic<bool>> stereoCancelFlag;
     bool stereoBusy = false;
+    /** The stereo file the running comparison job reads, empty when it compares the loaded version again or no
+        job runs: a comparison of the loaded version asked for meanwhile starts again on this file. */
+    juce::File stereoFileInProgress;
     juce::String stereoStatusText;
     QuillonAudioProcessor& processorRef;
     QuillonLookAndFeel lookAndFeel;

@@ -270,9 +270,11 @@ void QuillonAudioProcessorEditor::handleRenderResult(const BinauralCalibration& 
     if (headphoneView != nullptr)
         headphoneView->setBinauralCalibration(binauralCalibration);
     updateMixAnalysisView();
-    // The headphone level changed: a stereo version heard on headphones is compared again at the new level.
+    // The headphone level changed: a stereo version heard on headphones is compared again at the new level, and
+    // so is a file being read for its first comparison.
     const StereoComparisonState& stereo = processorRef.stereoState;
-    if (stereo.track != nullptr && stereo.comparison.ok && currentOutputChoice().binaural)
+    if (((stereo.track != nullptr && stereo.comparison.ok) || stereoFileInProgress != juce::File()) &&
+        currentOutputChoice().binaural)
         startStereoComparison({}, true);
 }
 

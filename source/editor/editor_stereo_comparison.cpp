@@ -35,8 +35,13 @@ void QuillonAudioProcessorEditor::chooseStereoFile()
                              });
 }
 
-void QuillonAudioProcessorEditor::startStereoComparison(const juce::File& file, bool reuse)
+void QuillonAudioProcessorEditor::startStereoComparison(const juce::File& chosenFile, bool reuseAsked)
 {
+    // An output change or a new headphone level while a newly chosen file is read measures that file again
+    // rather than the version loaded before it: the user's choice is never dropped.
+    const bool restartChosen = reuseAsked && stereoBusy && stereoFileInProgress != juce::File();
+    const juce::File file = restartChosen ? stereoFileInProgress : chosenFile;
+    const bool reuse = reuseAsked && !restartChosen;
     if (audioAnalysis == nullptr || !audioAnalysis->ok || processorRef.loadedFilePath.isEmpty())
     {
         stereoStatusText = localisedText("Load an ADM file first and wait for the audio analysis to finish.",
@@ -52,6 +57,7 @@ void QuillonAudioProcessorEditor::startStereoComparison(const juce::File& file, 
     stereoCancelFlag = std::make_shared<std::atomic<bool>>(false);
 
     stereoBusy = true;
+    stereoFileInProgress = reuse ? juce::File() : file;
     stereoStatusText = localisedText("Preparing...", "Préparation...");
     updateMixAnalysisTexts();
 
@@ -166,6 +172,7 @@ void QuillonAudioProcessorEditor::handleStereoFailure(const std::string& error)
 {
     // The processor's state stays: a version compared before is still loaded, listenable and reported.
     stereoBusy = false;
+    stereoFileInProgress = juce::File();
     stereoStatusText = localisedText("Comparison unavailable: ", "Comparaison impossible : ") + toJuceString(error);
     updateMixAnalysisTexts();
 }
@@ -174,6 +181,7 @@ void QuillonAudioProcessorEditor::handleStereoComparison(std::shared_ptr<const S
                                                          const StereoComparison& comparison, bool newTrack)
 {
     stereoBusy = false;
+    stereoFileInProgress = juce::File();
     if (!comparison.ok)
     {
         stereoStatusText =
@@ -201,6 +209,7 @@ void QuillonAudioProcessorEditor::clearStereoComparison()
         stereoCancelFlag->store(true);
     stereoCancelFlag.reset();
     stereoBusy = false;
+    stereoFileInProgress = juce::File();
     stereoStatusText = {};
     processorRef.stereoState = StereoComparisonState();
     if (processorRef.isStandalone)

@@ -291,8 +291,9 @@ void QuillonAudioProcessorEditor::outputChanged()
     updateSoloMuteButton(true);
     updateTransport();
     updateMixAnalysisTexts();
-    // The loaded stereo version is measured again against the new output; offset, side and trim stay.
-    if (processorRef.stereoState.track != nullptr)
+    // The loaded stereo version is measured again against the new output; offset, side and trim stay. A file
+    // being read for the first comparison is measured against it too.
+    if (processorRef.stereoState.track != nullptr || stereoFileInProgress != juce::File())
         startStereoComparison({}, true);
 }
 

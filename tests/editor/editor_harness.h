@@ -90,6 +90,7 @@ struct EditorInspection
     static void startMixReportJob(Editor& e) { e.startMixReportJob(); }
     static void updateMixAnalysisView(Editor& e) { e.updateMixAnalysisView(); }
     static BinauralCalibration& binauralCalibration(Editor& e) { return e.binauralCalibration; }
+    static void handleRenderResult(Editor& e, const BinauralCalibration& c) { e.handleRenderResult(c); }
     static std::shared_ptr<const MixRender>& mixRender(Editor& e) { return e.mixRender; }
     static void mixReportResultHandler(Editor& e, std::shared_ptr<const MixAnalysisReport> report,
                                        std::shared_ptr<const AudioAnalysis> analysis)

@@ -427,6 +427,56 @@ TEST_F(StereoComparisonTest, NothingOfACancelledJobReachesThePanelTheProcessorOr
     }
 }
 
+// A comparison of the loaded version asked for while a newly chosen file is read (the output changes, or a
+// binaural render ends with a new headphone level) compares the chosen file again, never the version before it.
+TEST_F(StereoComparisonTest, AFileBeingReadIsComparedAgainWhenTheOutputOrTheHeadphoneLevelChanges)
+{
+    enum class Trigger
+    {
+        outputChange,
+        renderEnd
+    };
+    struct Case
+    {
+        const char* name;
+        Trigger trigger;
+        bool earlierVersion;
+    };
+    for (const Case& c : {Case{"output_change_after_a_version", Trigger::outputChange, true},
+                          Case{"render_end_after_a_version", Trigger::renderEnd, true},
+                          Case{"output_change_while_the_first_file_is_read", Trigger::outputChange, false}})
+    {
+        SCOPED_TRACE(c.name);
+        EditorWindow window(true, 1100, 700);
+        if (c.earlierVersion)
+            openAndCompare(window);
+        else
+            openProgramme(window);
+        const juce::File chosen = fileOf(Programme::get().alignedWave);
+        startAndWaitForProgress(window, chosen);
+        if (c.trigger == Trigger::outputChange)
+            selectOutput(window, "5.1");
+        else
+            Inspect::handleRenderResult(window.editor(), Inspect::binauralCalibration(window.editor()));
+        EXPECT_TRUE(panel(window).comparing);
+        ASSERT_TRUE(testing::runUntilJobsAreDone(60s));
+
+        const StereoComparisonState& state = window.processor().stereoState;
+        ASSERT_TRUE(state.comparison.ok) << state.comparison.error;
+        ASSERT_NE(state.track, nullptr);
+        EXPECT_EQ(juce::String(state.track->name), chosen.getFileName());
+        EXPECT_EQ(juce::String(state.comparison.stereoName), chosen.getFileName());
+        EXPECT_EQ(state.comparison.renderOutput,
+                  c.trigger == Trigger::outputChange ? "5.1" : "Binaural (headphones)");
+        // Taken on as a new file: its own offset (it is in time), listening on the immersive side.
+        EXPECT_NEAR(state.offsetSeconds, 0.0, 0.003);
+        EXPECT_FALSE(state.listenToStereo);
+        EXPECT_TRUE(window.processor().engine.hasStereoReference());
+        EXPECT_TRUE(panel(window).statusText.startsWith(chosen.getFileName() + "   |   ")) << panel(window).statusText;
+        EXPECT_FALSE(panel(window).comparing);
+    }
+}
+
 TEST_F(StereoComparisonTest, AFailureAfterASuccessKeepsTheEarlierComparisonInTheProcessorAndInAB)
 {
     EditorWindow window(true, 1100, 700);
