@@ -172,13 +172,9 @@ void reportAlignment(benchmark::State& state, const StereoComparison& comparison
     state.counters["drift_valid"] = a.driftValid ? 1.0 : 0.0;
 }
 
-constexpr double fortyMinutes = 2400.0;
-constexpr double sixtyMinutes = 3600.0;
-
-void BM_LoadFortyMinutes(benchmark::State& state)
+/** Loads the file at the programme's rate in every round, with the heap it held. */
+void timeLoading(benchmark::State& state, const quillon::testing::TemporaryFile& file)
 {
-    const Programme programme(fortyMinutes);
-    const auto& file = stereoFile(programme, fortyMinutes);
     for (auto _ : state)
     {
         quillon::testing::resetHeapCounts();
@@ -194,6 +190,16 @@ void BM_LoadFortyMinutes(benchmark::State& state)
         reportMemory(state, before, *track);
     }
 }
+
+constexpr double fortyMinutes = 2400.0;
+constexpr double sixtyMinutes = 3600.0;
+
+void BM_LoadFortyMinutes(benchmark::State& state)
+{
+    const Programme programme(fortyMinutes);
+    const auto& file = stereoFile(programme, fortyMinutes);
+    timeLoading(state, file);
+}
 BENCHMARK(BM_LoadFortyMinutes)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_LoadTenMinutesOfFlac(benchmark::State& state)
@@ -202,20 +208,7 @@ void BM_LoadTenMinutesOfFlac(benchmark::State& state)
     constexpr double tenMinutes = 600.0;
     const Programme programme(tenMinutes);
     const auto file = writeStereoFile(programme, tenMinutes, true);
-    for (auto _ : state)
-    {
-        quillon::testing::resetHeapCounts();
-        const auto before = quillon::testing::heapCounts().live;
-        std::string error;
-        const auto track =
-            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
-        if (track == nullptr)
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        reportMemory(state, before, *track);
-    }
+    timeLoading(state, file);
 }
 BENCHMARK(BM_LoadTenMinutesOfFlac)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -240,20 +233,7 @@ void BM_LoadAHeaderPromisingFortyMinutes(benchmark::State& state)
     for (int i = 0; i < 417; ++i)
         put(static_cast<std::uint32_t>(i * 37), 2);
     const auto file = quillon::testing::TemporaryFile::withBytes(bytes, ".wav");
-    for (auto _ : state)
-    {
-        quillon::testing::resetHeapCounts();
-        const auto before = quillon::testing::heapCounts().live;
-        std::string error;
-        const auto track =
-            loadStereoReference(juce::File(juce::String::fromUTF8(file.utf8().c_str())), renderRate, error, {});
-        if (track == nullptr)
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        reportMemory(state, before, *track);
-    }
+    timeLoading(state, file);
 }
 BENCHMARK(BM_LoadAHeaderPromisingFortyMinutes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
