@@ -15,6 +15,14 @@ namespace quillon
 {
 namespace
 {
+/** The peak-to-loudness ratio with one decimal, "-" unless both its readings have a value. */
+std::string plrText(const LoudnessResults& results)
+{
+    if (!hasLevelValue(results.truePeak) || !hasLevelValue(results.integrated))
+        return "-";
+    return formatDecimal(peakToLoudness(results), 1);
+}
+
 // Frames per second the length difference is counted in.
 constexpr int framesPerSecond = 24;
 // Loudness and loudness-range differences worth an observation, LU.
@@ -67,7 +75,7 @@ void addMetrics(MixAnalysisReport& items, const StereoComparison& c)
               MeasurementKind::Estimated);
     addMetric(items, "stereo.plr", section,
               {"Peak to loudness (PLR): stereo / immersive", "Rapport crête / loudness (PLR) : stéréo / immersif"},
-              formatDecimal(peakToLoudness(stereo), 1) + " / " + formatDecimal(peakToLoudness(render), 1) + " dB",
+              plrText(stereo) + " / " + plrText(render) + " dB",
               MeasurementKind::Estimated);
 
     const auto gains = [&](bool french)

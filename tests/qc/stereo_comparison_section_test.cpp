@@ -196,8 +196,12 @@ TEST(StereoComparisonSection, MetricNotesAndMissingReadings)
          },
          "stereo.gains", "-2.0 / 0.0 dB (immersive level adjusted by -2.0 dB from equal loudness)"},
         {"no_render_loudness", [](StereoComparison& c) { c.renderLoudness = {}; }, "stereo.lufs", "-20.0 / - LUFS"},
+        // A ratio without both its readings has no value; neither has a range that was never measured.
         {"no_true_peak", [](StereoComparison& c) { c.stereoLoudness.truePeak = -1000.0f; }, "stereo.plr",
-         "0.0 / 17.8 dB"},
+         "- / 17.8 dB"},
+        {"no_stereo_loudness", [](StereoComparison& c) { c.stereoLoudness = {}; }, "stereo.plr", "- / 17.8 dB"},
+        {"no_stereo_range", [](StereoComparison& c) { c.stereoLoudness.loudnessRange = -1000.0f; }, "stereo.lra",
+         "- / 8.0 LU"},
         {"no_drift_part_without_valid_drift", [](StereoComparison& c) { c.alignment.offsetSeconds = -0.0123; },
          "stereo.offset", "-12.3 ms (correlation 0.93)"},
         {"polarity_inverted_after_the_correlation",
