@@ -3,20 +3,17 @@
 // written text holds the new value, keeps every other key's value, has no blank line, ends every line with
 // CR LF and is left as it is by the same change made again.
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "editor/settings_text.h"
+#include "fuzz_input.h"
 
 namespace
 {
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
+using quillon::fuzzing::check;
 
 /** The value of the first line with the key, found the plain way. */
 std::optional<std::string_view> firstValue(std::string_view text, std::string_view key)
@@ -49,19 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (keys.size() < 256 && !trimmedSettingText(line).empty())
             keys.insert(trimmedSettingText(line.substr(0, line.find('='))));
     for (const std::string_view key : keys)
-        check(findSettingValue(file, key) == firstValue(file, key));
+        check(findSettingValue(file, key) == firstValue(file, key), "a key reads as its first line says");
     if (!isAcceptableSettingKey(change.key) || !isAcceptableSettingValue(change.value))
         return 0;
 
     // Write, then read back.
     const std::string written = withSettingChanged(file, change);
-    check(findSettingValue(written, change.key) == trimmedSettingText(change.value));
+    check(findSettingValue(written, change.key) == trimmedSettingText(change.value), "the new value reads back");
     for (const std::string_view key : keys)
         if (!key.empty() && key != change.key)
-            check(findSettingValue(written, key) == findSettingValue(file, key));
-    check(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
+            check(findSettingValue(written, key) == findSettingValue(file, key), "another key kept its value");
+    check(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0, "the text ends with CR LF");
     for (const std::string_view line : splitSettingsLines(written))
-        check(!trimmedSettingText(line).empty());
-    check(withSettingChanged(written, change) == written);
+        check(!trimmedSettingText(line).empty(), "no blank line is written");
+    check(withSettingChanged(written, change) == written, "the same change again changes nothing");
     return 0;
 }
