@@ -244,6 +244,14 @@ void QuillonAudioProcessorEditor::parentHierarchyChanged()
         return;
     if (auto* window = dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent()))
         if (window->getMaximiseButton() == nullptr)
+        {
+            // The rebuilt title bar lays the window out at the size it has before it fits its content (the
+            // standalone wrapper adds this editor first), which would squeeze the editor to its minimum.
+            const int width = getWidth();
+            const int height = getHeight();
             window->setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+            if (getWidth() != width || getHeight() != height)
+                setSize(width, height);
+        }
 }
 } // namespace quillon
