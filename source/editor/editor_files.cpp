@@ -251,6 +251,7 @@ void QuillonAudioProcessorEditor::applyAnalysis(const Analysis& analysis)
     timelineView.setSpatialAnalysis(spatialAnalysis);
     updateTimelineLanes();
     view3D.setSpatialAnalysis(spatialAnalysis);
+    updateTimeBarRange();
     if (audioAnalysis != nullptr)
         waveformView.setAnalysis(audioAnalysis, spatialAnalysis);
     lastCursorTime = -1.0;
@@ -274,6 +275,7 @@ void QuillonAudioProcessorEditor::resetViews()
     cancelBackgroundJobs();
     audioAnalysis.reset();
     spatialAnalysis = emptySpatialAnalysis();
+    updateTimeBarRange();
 
     waveformView.clear();
     loudnessView.clear();

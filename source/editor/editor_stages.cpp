@@ -48,6 +48,12 @@ void QuillonAudioProcessorEditor::startAudioAnalysis(const juce::String& path, s
     complianceView.clearReport();
     mixAnalysisView.clearReport();
     baseMixReport = MixAnalysisReport();
+    // The levels and the duration come from the audio: an analysis without any (no tracks) empties them, and the
+    // time bar falls back to the new file's own keyframes until its duration is known.
+    view3D.setChannelLevels(AudioAnalysis());
+    view3D.setProgrammeDuration(0.0);
+    spatialView.setProgrammeDuration(0.0);
+    updateTimeBarRange();
 
     const juce::String text = analysisProgressText();
     waveformView.setMessage(text);

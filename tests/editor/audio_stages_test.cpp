@@ -16,7 +16,9 @@
 #include "qc/delivery_checks.h"
 #include "qc/phase_findings.h"
 #include "stage_holds.h"
+#include "support/adm_documents.h"
 #include "support/analysed_file.h"
+#include "support/bed_and_objects_file.h"
 #include "support/fixtures.h"
 #include "support/temporary_folder.h"
 #include "support/temporary_settings.h"
@@ -230,6 +232,63 @@ TEST_F(AudioStagesTest, SecondFileDuringAnAnalysisDropsTheFirst)
     EXPECT_TRUE(second->ok);
     EXPECT_EQ(Inspect::waveformView(editor).getAnalysis(), second);
     EXPECT_NE(Inspect::mixRender(editor), nullptr);
+}
+
+// The next file's audio analysis empties the 3-D page's speaker and LFE levels and the programme duration of the
+// 3-D and Spatial pages at its start: they stay empty while it runs and, when it fails, for good.
+TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
+{
+    std::vector<testing::GeneratedTone> bed(12, testing::GeneratedTone{0.3, 440.0});
+    bed[3] = testing::GeneratedTone{0.5, 60.0}; // the LFE
+    const testing::TemporaryFile sounding = testing::writeBedAndObjectsFile(bed, {}, 2.0);
+    testing::GeneratedObject object;
+    object.name = "Next";
+    object.tone.amplitude = 0.2;
+    const testing::TemporaryFile next = testing::writeBedAndObjectsFile({}, {object}, 1.0);
+    const testing::TemporaryFile unreadable = testing::writeAdmFileWithUnreadableAudio(
+        testing::cartesianObjectXml(1, "Unheard", {{0.0, 0.0, 1.0, 0.0}}));
+
+    struct Case
+    {
+        const char* name;
+        const testing::TemporaryFile& file;
+        bool held; // looked at while its analysis still runs; otherwise once every job has ended
+    };
+    const Case cases[] = {
+        {"next file while its analysis runs", next, true},
+        {"next file whose audio cannot be analysed", unreadable, false},
+    };
+    EditorWindow window(true);
+    auto& editor = window.editor();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        open(editor, sounding.path());
+        ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+        ASSERT_TRUE(Inspect::view3D(editor).hasChannelLevels());
+        ASSERT_NEAR(Inspect::view3D(editor).getProgrammeDuration(), 2.0, 1e-6);
+        ASSERT_NEAR(Inspect::spatialView(editor).getProgrammeDuration(), 2.0, 1e-6);
+
+        const std::string path = c.file.path().string();
+        testing::HeldStages holds;
+        if (c.held)
+            holds.hold("analysis", path);
+        open(editor, c.file.path());
+        if (c.held)
+            ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("analysis", path) > 0; }, 10000ms));
+        else
+        {
+            ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+            ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
+            EXPECT_FALSE(Inspect::audioAnalysis(editor)->ok);
+        }
+        EXPECT_EQ(Inspect::loadedFileName(editor), juce::File(juce::String(path)).getFileName());
+        EXPECT_FALSE(Inspect::view3D(editor).hasChannelLevels());
+        EXPECT_EQ(Inspect::view3D(editor).getProgrammeDuration(), 0.0);
+        EXPECT_EQ(Inspect::spatialView(editor).getProgrammeDuration(), 0.0);
+        holds.release("analysis", path);
+        ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+    }
 }
 
 // A render still running when the user chooses another set is dropped when it ends: the render the choice

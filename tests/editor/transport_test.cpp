@@ -12,6 +12,9 @@
 #include "editor_harness.h"
 #include "engine/processor.h"
 #include "stage_holds.h"
+#include "support/adm_documents.h"
+#include "support/bed_and_objects_file.h"
+#include "support/bw64_writer.h"
 #include "support/fixtures.h"
 #include "support/playback_files.h"
 #include "support/temporary_folder.h"
@@ -359,6 +362,92 @@ TEST_F(TransportTest, TimeBarRange)
         EXPECT_DOUBLE_EQ(Inspect::timeBar(editor).getRangeEnd(), c.end);
     }
     Inspect::audioAnalysis(editor) = nullptr;
+}
+
+/** The time bar's "time / end" text. */
+juce::String timeBarText(TimeBar& bar)
+{
+    for (juce::Component* child : bar.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            if (label->getText() != "Time")
+                return label->getText();
+    return {};
+}
+
+// Each file opened after another shows its own span on the time bar from the moment its metadata arrive: the
+// previous file's duration never stays, whether the next file has no metadata, audio that cannot be analysed, or
+// an analysis still running.
+TEST_F(TransportTest, TimeBarShowsEachNewFileAndNeverThePreviousOne)
+{
+    const auto movingFile = [](double seconds)
+    {
+        testing::GeneratedObject object;
+        object.name = "Flyby";
+        object.moving = true;
+        object.toX = 1.0f;
+        object.tone.amplitude = 0.25;
+        return testing::writeBedAndObjectsFile({}, {object}, seconds);
+    };
+    const testing::TemporaryFile twentySeconds = movingFile(20.0);
+    const testing::TemporaryFile sixSeconds = movingFile(6.0);
+    const testing::TemporaryFile noMetadata = testing::writeTemporaryWave(
+        testing::WaveFileBuilder(testing::WaveForm::riff)
+            .chunk("fmt ", testing::fmtPayload(testing::formatFor(testing::SampleCoding::pcm16)))
+            .chunk("data", testing::encodeFrames(std::vector<float>(4800, 0.1f), testing::SampleCoding::pcm16)));
+    // Metadata with an object moving over its first second, and audio the analysis cannot read.
+    const testing::TemporaryFile noAudio = testing::writeAdmFileWithUnreadableAudio(
+        testing::cartesianObjectXml(1, "Jump", {{0.0, 0.0, 1.0, 0.0}, {1.0, 1.0, 1.0, 0.0}}));
+
+    struct Step
+    {
+        const char* name;
+        const testing::TemporaryFile& file;
+        bool analysisHeld; // the step looks while the file's audio analysis still runs
+        bool audioFails;   // its analysis ends without a duration
+        double end;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"20 s file", twentySeconds, false, false, 20.0, "0:00.0 / 0:20.0"},
+        {"file without metadata after it", noMetadata, false, false, 0.0, "--:--"},
+        {"20 s file again", twentySeconds, false, false, 20.0, "0:00.0 / 0:20.0"},
+        {"ADM file whose audio cannot be analysed: its keyframes", noAudio, false, true, 1.0, "0:00.0 / 0:01.0"},
+        {"6 s file", sixSeconds, false, false, 6.0, "0:00.0 / 0:06.0"},
+        {"file without metadata after the 6 s file", noMetadata, false, false, 0.0, "--:--"},
+        {"20 s file once more", twentySeconds, false, false, 20.0, "0:00.0 / 0:20.0"},
+        {"6 s file while its analysis runs: its keyframes", sixSeconds, true, false, 3.0, "0:00.0 / 0:03.0"},
+    };
+    EditorWindow window(true);
+    auto& editor = window.editor();
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        const std::string path = step.file.path().string();
+        testing::HeldStages holds;
+        if (step.analysisHeld)
+            holds.hold("analysis", path);
+        Inspect::loadFile(editor, juce::File(juce::String(path)));
+        if (step.analysisHeld)
+            ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("analysis", path) > 0; }, 20000ms));
+        else
+            ASSERT_TRUE(testing::runUntilJobsAreDone(60000ms));
+        testing::runMessageLoopFor(20ms);
+        TimeBar& bar = Inspect::timeBar(editor);
+        EXPECT_DOUBLE_EQ(bar.getRangeStart(), 0.0);
+        EXPECT_NEAR(bar.getRangeEnd(), step.end, 1e-6);
+        EXPECT_EQ(timeBarText(bar), juce::String(step.text));
+        if (step.audioFails)
+        {
+            ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
+            EXPECT_FALSE(Inspect::audioAnalysis(editor)->ok);
+        }
+        if (step.analysisHeld)
+        {
+            holds.release("analysis", path);
+            ASSERT_TRUE(testing::runUntilJobsAreDone(60000ms));
+            EXPECT_NEAR(bar.getRangeEnd(), 6.0, 1e-6) << "the analysis gives the duration once it ends";
+        }
+    }
 }
 
 // The clear button shows while any solo or mute is set and clears them all; another output clears the speakers'

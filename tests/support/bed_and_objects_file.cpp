@@ -150,3 +150,16 @@ TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
                                   .chunk("data", encodeFrames(samples, SampleCoding::float32)));
 }
 } // namespace quillon::testing
+
+namespace quillon::testing
+{
+TemporaryFile writeAdmFileWithUnreadableAudio(const std::string& elements)
+{
+    FormatFields compressed = formatFor(SampleCoding::pcm16);
+    compressed.formatTag = 2;
+    return writeTemporaryWave(WaveFileBuilder(WaveForm::bw64)
+                                  .chunk("fmt ", fmtPayload(compressed))
+                                  .chunk("axml", admDocumentXml(elements))
+                                  .chunk("data", std::string(9600, '\0')));
+}
+} // namespace quillon::testing

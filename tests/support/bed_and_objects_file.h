@@ -38,4 +38,8 @@ struct GeneratedObject
     its own audioObject (AO_1002, AO_1003, ...) with one cartesian block (two when it moves). */
 TemporaryFile writeBedAndObjectsFile(const std::vector<GeneratedTone>& bedTones,
                                      const std::vector<GeneratedObject>& objects, double seconds);
+
+/** A BW64 file whose metadata is a document of these elements and whose audio is in a coding the analysis does not
+    read (tag 2): the file opens, its audio analysis fails. */
+TemporaryFile writeAdmFileWithUnreadableAudio(const std::string& elements);
 } // namespace quillon::testing
