@@ -344,8 +344,11 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** Posts a render progress (negative: measuring display off) for the render of that generation. */
     static void renderProgress(const juce::Component::SafePointer<QuillonAudioProcessorEditor>& editor, float value,
                                std::int32_t generation);
-    /** Shows a render progress when its render is the newest. */
+    /** Shows a render progress when its render is the newest; a negative one (the render ended without a result)
+        also ends the full-mix "measuring" display. */
     void showRenderProgress(float value, std::int32_t generation);
+    /** The Loudness and Delivery pages read a missing full-mix reading as "measuring" exactly while a render runs. */
+    void showRenderMeasuring(bool measuring);
     void handleRenderResult(const BinauralCalibration& calibration);
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();

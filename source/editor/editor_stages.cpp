@@ -192,8 +192,10 @@ void QuillonAudioProcessorEditor::refreshDeliveryChecks()
 
 void QuillonAudioProcessorEditor::startRenderJob()
 {
-    if (audioAnalysis == nullptr || !audioAnalysis->ok || processorRef.loadedFilePath.isEmpty() ||
-        analysisCancelFlag == nullptr)
+    const bool renders = audioAnalysis != nullptr && audioAnalysis->ok && processorRef.loadedFilePath.isNotEmpty() &&
+                         analysisCancelFlag != nullptr;
+    showRenderMeasuring(renders);
+    if (!renders)
         return;
     std::shared_ptr<const HrtfSet> hrtfSet = processorRef.isStandalone ? processorRef.engine.getHrtfSet() : nullptr;
     auto spatial = std::make_shared<const SpatialAnalysis>(spatialAnalysis);
@@ -251,14 +253,24 @@ void QuillonAudioProcessorEditor::renderProgress(
 
 void QuillonAudioProcessorEditor::showRenderProgress(float value, std::int32_t generation)
 {
-    if (generation != renderJobGeneration || headphoneView == nullptr)
+    if (generation != renderJobGeneration)
         return;
-    headphoneView->setLevelMatchProgress(value < 0.0f ? -1.0f : std::min(value, 1.0f));
+    if (value < 0.0f)
+        showRenderMeasuring(false);
+    if (headphoneView != nullptr)
+        headphoneView->setLevelMatchProgress(value < 0.0f ? -1.0f : std::min(value, 1.0f));
+}
+
+void QuillonAudioProcessorEditor::showRenderMeasuring(bool measuring)
+{
+    loudnessView.setRenderMeasuring(measuring);
+    complianceView.setRenderMeasuring(measuring);
 }
 
 void QuillonAudioProcessorEditor::handleRenderResult(const BinauralCalibration& calibration)
 {
     binauralCalibration = calibration;
+    showRenderMeasuring(false);
     if (calibration.mixRender.ok)
     {
         mixRender = std::make_shared<const MixRender>(calibration.mixRender);

@@ -291,6 +291,74 @@ TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
     }
 }
 
+/** The characters a tile text draws. */
+juce::String glyphText(const juce::GlyphArrangement& glyphs)
+{
+    juce::String text;
+    for (const juce::PositionedGlyph& glyph : glyphs)
+        text += juce::String::charToString(glyph.getCharacter());
+    return text;
+}
+
+// "Measuring" lasts as long as the render: a render that ends without a reading (a silent programme, one shorter
+// than a gating block, one without frames whose render fails) leaves the full-mix tiles and block without value.
+TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
+{
+    const testing::TemporaryFile silent = testing::writeBedAndObjectsFile({}, {}, 2.0);
+    const testing::TemporaryFile belowAGatingBlock =
+        testing::writeBedAndObjectsFile({testing::GeneratedTone{0.3, 997.0}}, {}, 0.2);
+    const testing::TemporaryFile noFrames = testing::writeBedAndObjectsFile({}, {}, 0.0);
+    const juce::String measuring = "measuring the 7.1.4 render...";
+    struct Case
+    {
+        const char* name;
+        const testing::TemporaryFile& file;
+        bool renderHeld;     // looked at first while the render runs
+        bool truePeakRead;   // the render gives a true peak
+    };
+    const Case cases[] = {
+        {"silent programme", silent, true, false},
+        {"programme shorter than a gating block", belowAGatingBlock, true, true},
+        {"programme without frames: the render fails", noFrames, false, false},
+    };
+    EditorWindow window(true, 1000, 700);
+    auto& editor = window.editor();
+    ComplianceView& delivery = Inspect::complianceView(editor);
+    editor.showTabFor(&delivery);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.file.path().string();
+        testing::HeldStages holds;
+        if (c.renderHeld)
+        {
+            holds.hold("render", path);
+            open(editor, c.file.path());
+            ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("render", path) > 0; }, 20000ms));
+            testing::runMessageLoopFor(20ms);
+            ASSERT_TRUE(delivery.hasReport());
+            EXPECT_EQ(glyphText(delivery.tileTexts()[0].reading), measuring) << "while the render runs";
+            EXPECT_EQ(glyphText(delivery.tileTexts()[1].reading), measuring);
+            EXPECT_TRUE(Inspect::loudnessView(editor).isFullMixMeasuring());
+            holds.release("render", path);
+        }
+        else
+            open(editor, c.file.path());
+        ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+        ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
+        ASSERT_TRUE(Inspect::audioAnalysis(editor)->ok);
+        ASSERT_TRUE(delivery.hasReport());
+
+        EXPECT_EQ(glyphText(delivery.tileTexts()[0].reading), "- LUFS");
+        const juce::String truePeak = glyphText(delivery.tileTexts()[1].reading);
+        EXPECT_EQ(truePeak == "- dBTP", !c.truePeakRead) << truePeak;
+        EXPECT_TRUE(truePeak.endsWith(" dBTP")) << truePeak;
+        EXPECT_FALSE(Inspect::loudnessView(editor).isFullMixMeasuring());
+        window.snapshot(std::string("stages_delivery_no_reading_") + (c.renderHeld ? "" : "failed_") +
+                        (c.truePeakRead ? "short" : "silent"));
+    }
+}
+
 // A render still running when the user chooses another set is dropped when it ends: the render the choice
 // started supplies the result, whichever ends first.
 TEST_F(AudioStagesTest, HrtfSwitchDuringARenderDropsThatRender)

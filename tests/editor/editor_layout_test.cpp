@@ -9,6 +9,8 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "editor_harness.h"
+#include "stage_holds.h"
+#include "support/bed_and_objects_file.h"
 #include "support/temporary_settings.h"
 
 namespace quillon
@@ -366,6 +368,82 @@ TEST_F(EditorLayoutTest, InspectorPageSplitsTreeAndDetails)
         page.setSize(300, c.height);
         EXPECT_EQ(tree.getBounds(), c.tree);
         EXPECT_EQ(details.getBounds(), c.details);
+    }
+}
+
+juce::String glyphText(const juce::GlyphArrangement& glyphs)
+{
+    juce::String text;
+    for (const juce::PositionedGlyph& glyph : glyphs)
+        text += juce::String::charToString(glyph.getCharacter());
+    return text;
+}
+
+// The Delivery page's tiles at every size the window allows, in both languages, while the render is measured and
+// once it has given its readings: the title and the reading of a tile never overlap and stay inside the tile, and
+// the reading is shown whole.
+TEST_F(EditorLayoutTest, DeliveryTileTitleAndReadingNeverOverlap)
+{
+    using namespace std::chrono_literals;
+    const testing::TemporaryFile programme =
+        testing::writeBedAndObjectsFile(std::vector<testing::GeneratedTone>(12, {0.2, 440.0}), {}, 1.0);
+    const std::filesystem::path programmeFile = programme.path();
+    EditorWindow window(true);
+    auto& editor = window.editor();
+    ComplianceView& delivery = Inspect::complianceView(editor);
+    editor.showTabFor(&delivery);
+
+    for (const bool rendered : {false, true})
+    {
+        testing::HeldStages holds;
+        if (!rendered)
+            holds.hold("render", programmeFile.string());
+        Inspect::loadFile(editor, juce::File(juce::String(programmeFile.string())));
+        if (rendered)
+            ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+        else
+            ASSERT_TRUE(testing::runMessageLoopUntil(
+                [&] { return holds.arrivals("render", programmeFile.string()) > 0 && delivery.hasReport(); }, 20000ms));
+        for (const int language : {0, 1})
+        {
+            editor.setLanguage(language);
+            for (const int height : {360, 560})
+                for (int width = 560; width <= 1600; width += 13)
+                {
+                    SCOPED_TRACE(std::string(rendered ? "rendered " : "measuring ") + (language == 1 ? "fr " : "en ") +
+                                 std::to_string(width) + "x" + std::to_string(height));
+                    editor.setSize(width, height);
+                    const auto bounds = delivery.tileBounds();
+                    const auto texts = delivery.tileTexts();
+                    for (std::size_t tile = 0; tile < texts.size(); ++tile)
+                    {
+                        const auto title = texts[tile].title.getBoundingBox(0, -1, false);
+                        const auto reading = texts[tile].reading.getBoundingBox(0, -1, false);
+                        EXPECT_FALSE(title.intersects(reading)) << tile << ": " << title.toString() << " and "
+                                                                << reading.toString();
+                        for (const auto& text : {title, reading})
+                        {
+                            EXPECT_GE(text.getX(), bounds[tile].getX()) << tile;
+                            EXPECT_LE(text.getRight(), bounds[tile].getRight()) << tile;
+                        }
+                        const juce::String shown = glyphText(texts[tile].reading);
+                        if (rendered)
+                        {
+                            EXPECT_TRUE(shown.endsWith(tile == 0 ? " LUFS" : " dBTP") && !shown.contains("..."))
+                                << tile << ": " << shown;
+                        }
+                        else
+                        {
+                            EXPECT_EQ(shown, juce::String::fromUTF8(language == 1 ? "mesure du rendu 7.1.4 en cours..."
+                                                                                   : "measuring the 7.1.4 render..."))
+                                << tile;
+                        }
+                    }
+                }
+        }
+        editor.setLanguage(0);
+        holds.release("render", programmeFile.string());
+        ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
     }
 }
 

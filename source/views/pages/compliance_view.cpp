@@ -257,6 +257,14 @@ void ComplianceView::setStatusText(const juce::String& text)
     repaint();
 }
 
+void ComplianceView::setRenderMeasuring(bool measuring)
+{
+    if (measuring == renderMeasuring)
+        return;
+    renderMeasuring = measuring;
+    repaint();
+}
+
 void ComplianceView::resized()
 {
     updateLayout();
@@ -351,21 +359,100 @@ void ComplianceView::paint(juce::Graphics& g)
         g.drawText(note, Rect(x0, y1 + a, tw, std::min(h1 - a, 16.0f)), juce::Justification::centredLeft, true);
     }
 
-    // Tiles.
+    for (const Tile& tile : tiles())
+        paintLoudnessTile(g, tile.bounds, tile.title, tile.value, tile.limit, tile.margin, tile.scaleMinimum,
+                          tile.scaleMaximum, tile.unit);
+}
+
+std::array<ComplianceView::Tile, 2> ComplianceView::tiles() const
+{
+    const auto [first, second] = tileBounds();
+    return {Tile{first, localisedText("Integrated loudness, full mix", "Loudness intégrée, mix complet"),
+                 report.renderIntegratedLufs, report.maxIntegratedLufs, report.loudnessMarginLu,
+                 report.maxIntegratedLufs - 14.0f, report.maxIntegratedLufs + 4.0f, "LUFS"},
+            Tile{second, localisedText("True peak, full mix", "True peak, mix complet"), report.renderTruePeakDbtp,
+                 report.maxTruePeakDbtp, 0.0f, report.maxTruePeakDbtp - 11.0f, report.maxTruePeakDbtp + 2.0f,
+                 "dBTP"}};
+}
+
+std::array<ComplianceView::TileTexts, 2> ComplianceView::tileTexts() const
+{
+    const std::array<Tile, 2> shown = tiles();
+    return {layOutTileTexts(shown[0].bounds, shown[0].title, shown[0].value, shown[0].unit),
+            layOutTileTexts(shown[1].bounds, shown[1].title, shown[1].value, shown[1].unit)};
+}
+
+std::array<juce::Rectangle<float>, 2> ComplianceView::tileBounds() const
+{
+    const float W = float(std::max(getWidth() - 32, 0));
+    const float H = float(std::max(getHeight() - 32, 0));
+    const float bh = std::min(H, 70.0f);
     const float left = H - bh;
     const float gap = std::min(left, 14.0f);
     const float ty = 16.0f + bh + gap;
     const float tth = std::min(left - gap, 84.0f);
     const float t1 = std::max(std::min(W, (W - 14.0f) / 2.0f), 0.0f);
     const float g2 = std::min(W - t1, 14.0f);
-    paintLoudnessTile(g, Rect(16.0f, ty, t1, tth),
-                      localisedText("Integrated loudness, full mix", "Loudness intégrée, mix complet"),
-                      report.renderIntegratedLufs, report.maxIntegratedLufs, report.loudnessMarginLu,
-                      report.maxIntegratedLufs - 14.0f, report.maxIntegratedLufs + 4.0f, "LUFS");
-    paintLoudnessTile(g, Rect(16.0f + t1 + g2, ty, W - t1 - g2, tth),
-                      localisedText("True peak, full mix", "True peak, mix complet"), report.renderTruePeakDbtp,
-                      report.maxTruePeakDbtp, 0.0f, report.maxTruePeakDbtp - 11.0f, report.maxTruePeakDbtp + 2.0f,
-                      "dBTP");
+    return {Rect(16.0f, ty, t1, tth), Rect(16.0f + t1 + g2, ty, std::max(W - t1 - g2, 0.0f), tth)};
+}
+
+ComplianceView::TileTexts ComplianceView::layOutTileTexts(juce::Rectangle<float> bounds, const juce::String& title,
+                                                          float value, const char* unit) const
+{
+    const bool measuring = !hasLevelValue(value) && renderMeasuring;
+    const juce::String heading = toUpperForHeading(title);
+    const juce::String reading = measuring ? localisedText("measuring the 7.1.4 render...",
+                                                           "mesure du rendu 7.1.4 en cours...")
+                                           : withUnit(value, unit);
+    const juce::Font titleFont = appFont(10.5f, juce::Font::bold, 0.12f);
+    const juce::Font readingFont = appFont(measuring ? 13.0f : 20.0f, juce::Font::bold);
+
+    const float x0 = bounds.getX() + 16.0f;
+    const float iw = std::max(bounds.getWidth() - 32.0f, 0.0f);
+    const float y0 = bounds.getY() + 10.0f;
+    const float rest = std::max(bounds.getHeight() - 20.0f, 0.0f);
+    const float tl = std::min(rest, 24.0f);
+    const float titleWidth = titleFont.getStringWidthFloat(heading);
+    const float readingWidth = readingFont.getStringWidthFloat(reading);
+    constexpr float apart = 12.0f;      // between the title and the reading on one line
+    constexpr float titleLine = 14.0f;  // the title's line when the reading goes below it
+    constexpr float readingLine = 22.0f;
+    constexpr float barAndScale = 28.0f; // what the bar and its scale labels need below the texts
+
+    TileTexts texts;
+    const auto place = [](juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
+                          Rect area, juce::Justification justification)
+    {
+        if (area.getWidth() > 0.0f)
+            glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                 justification, 1, 0.8f);
+    };
+    if (titleWidth + apart + readingWidth <= iw)
+    {
+        place(texts.title, titleFont, heading, Rect(x0, y0, iw - readingWidth - apart, tl),
+              juce::Justification::centredLeft);
+        place(texts.reading, readingFont, reading, Rect(x0 + iw - readingWidth, y0, readingWidth, tl),
+              juce::Justification::centredRight);
+        texts.bottom = y0 + tl;
+    }
+    else if (rest >= titleLine + readingLine + barAndScale)
+    {
+        place(texts.title, titleFont, heading, Rect(x0, y0, iw, titleLine), juce::Justification::centredLeft);
+        place(texts.reading, readingFont, reading, Rect(x0, y0 + titleLine, iw, readingLine),
+              juce::Justification::centredRight);
+        texts.bottom = y0 + titleLine + readingLine;
+    }
+    else
+    {
+        // Too low for two lines: the reading keeps up to 60 % of the width, the title the rest, shortened.
+        const float readingArea = std::min(readingWidth, 0.6f * iw);
+        place(texts.title, titleFont, heading, Rect(x0, y0, std::max(iw - readingArea - apart, 0.0f), tl),
+              juce::Justification::centredLeft);
+        place(texts.reading, readingFont, reading, Rect(x0 + iw - readingArea, y0, readingArea, tl),
+              juce::Justification::centredRight);
+        texts.bottom = y0 + tl;
+    }
+    return texts;
 }
 
 void ComplianceView::paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title,
@@ -382,23 +469,16 @@ void ComplianceView::paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float>
 
     const float x0 = bounds.getX() + 16.0f;
     const float iw = std::max(bounds.getWidth() - 32.0f, 0.0f);
-    const float y0 = bounds.getY() + 10.0f;
-    float rest = std::max(bounds.getHeight() - 20.0f, 0.0f);
-    const float tl = std::min(rest, 24.0f);
-    rest -= tl;
+    const TileTexts texts = layOutTileTexts(bounds, title, value, unit);
+    float rest = std::max(bounds.getBottom() - 10.0f - texts.bottom, 0.0f);
 
     g.setColour(C::textDim);
-    g.setFont(appFont(10.5f, juce::Font::bold, 0.12f));
-    g.drawText(toUpperForHeading(title), Rect(x0, y0, iw, tl), juce::Justification::centredLeft, true);
-
+    texts.title.draw(g);
     g.setColour(present ? accent : C::textDim);
-    g.setFont(appFont(present ? 20.0f : 13.0f, juce::Font::bold));
-    g.drawText(present ? withUnit(value, unit)
-                       : localisedText("measuring the 7.1.4 render...", "mesure du rendu 7.1.4 en cours..."),
-               Rect(x0, y0, iw, tl), juce::Justification::centredRight, false);
+    texts.reading.draw(g);
 
     // The bar.
-    const float by = y0 + tl;
+    const float by = texts.bottom;
     const float bb = std::min(rest, 14.0f);
     rest -= bb;
     const float t = by + 2.0f;

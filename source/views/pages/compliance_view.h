@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "qc/delivery_checks.h"
@@ -47,6 +49,9 @@ class ComplianceView : public juce::Component
     void clearReport();
     /** The text shown instead of the prompt while there is no report. */
     void setStatusText(const juce::String& text);
+    /** Whether the full-mix render is still being measured: a missing full-mix reading then reads "measuring";
+        once the render has ended it shows as no value. On until told otherwise. */
+    void setRenderMeasuring(bool measuring);
 
     /** Places the viewport under the header and sizes the table to the viewport's width, less the scroll bar
         when the rows overflow. */
@@ -55,6 +60,26 @@ class ComplianceView : public juce::Component
     bool hasReport() const noexcept { return reportShown; }
     const juce::String& getStatusText() const noexcept { return statusText; }
     const DeliveryReport& getReport() const noexcept { return report; }
+    bool isRenderMeasuring() const noexcept { return renderMeasuring; }
+
+    /** A tile's title and reading as they are drawn, each in an area of its own so that neither covers the other:
+        on one line when both fit the tile's width, else the reading on a line below the title when the tile is
+        high enough, else side by side with the title shortened. */
+    struct TileTexts
+    {
+        juce::GlyphArrangement title;
+        juce::GlyphArrangement reading;
+        /** Where the tile's bar begins, below the texts. */
+        float bottom = 0.0f;
+    };
+    /** The texts of a tile in those bounds for a reading (at or below -999 for none) and its unit. */
+    TileTexts layOutTileTexts(juce::Rectangle<float> bounds, const juce::String& title, float value,
+                              const char* unit) const;
+    /** The texts of the two tiles (integrated loudness, true peak) at the page's size and with its report, as
+        `paint` draws them. */
+    std::array<TileTexts, 2> tileTexts() const;
+    /** The bounds of the two tiles at the page's size (empty ones when the page is too small for them). */
+    std::array<juce::Rectangle<float>, 2> tileBounds() const;
 
     void paint(juce::Graphics&) override;
     void resized() override;
@@ -62,13 +87,24 @@ class ComplianceView : public juce::Component
     /** One loudness tile: title, reading, and a bar over the scale from scaleMinimum to scaleMaximum with the
         margin band below the limit, the zone above it, the reading and the limit tick. The accent is pink at or
         above the limit, orange inside a margin below it, green under that, dim while there is no reading (at or
-        below -999, or not finite). */
+        below -999, or not finite): "measuring" while the render runs, no value once it has ended. */
     void paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& title, float value,
                            float limit, float margin, float scaleMinimum, float scaleMaximum, const char* unit) const;
 
   private:
+    /** What one tile shows: its place, title, reading and scale. */
+    struct Tile
+    {
+        juce::Rectangle<float> bounds;
+        juce::String title;
+        float value, limit, margin, scaleMinimum, scaleMaximum;
+        const char* unit;
+    };
+    std::array<Tile, 2> tiles() const;
+
     DeliveryReport report;
     bool reportShown = false;
+    bool renderMeasuring = true;
     juce::String statusText;
     Table table;
     juce::Viewport viewport;

@@ -103,6 +103,19 @@ void LoudnessView::setRender(std::shared_ptr<const MixRender> newRender)
     repaint();
 }
 
+void LoudnessView::setRenderMeasuring(bool measuring)
+{
+    if (measuring == renderMeasuring)
+        return;
+    renderMeasuring = measuring;
+    repaint();
+}
+
+bool LoudnessView::isFullMixMeasuring() const noexcept
+{
+    return !(render != nullptr && render->ok) && renderMeasuring;
+}
+
 void LoudnessView::setStatusText(const juce::String& text)
 {
     statusText = text;

@@ -47,6 +47,12 @@ class LoudnessView : public juce::Component
     void setAnalysis(std::shared_ptr<const AudioAnalysis> analysis);
     /** The full-mix measurement of the render job. */
     void setRender(std::shared_ptr<const MixRender> render);
+    /** Whether the render job still runs: without its measurement the full-mix block then reads "measuring";
+        once the job has ended without one it shows no values. On until told otherwise. */
+    void setRenderMeasuring(bool measuring);
+    bool isRenderMeasuring() const noexcept { return renderMeasuring; }
+    /** The full-mix block reads "measuring": no measurement of the render yet while the render still runs. */
+    bool isFullMixMeasuring() const noexcept;
     /** A text shown in the exported-file block in place of the load prompt while there is no analysis (the
         editor's note on a file it only plays); cleared by `setAnalysis` and `clear`. */
     void setStatusText(const juce::String& text);
@@ -144,6 +150,7 @@ class LoudnessView : public juce::Component
 
     std::shared_ptr<const AudioAnalysis> analysis;
     std::shared_ptr<const MixRender> render;
+    bool renderMeasuring = true;
     LiveMeterSnapshot live;
     double playheadTime = -1.0;
     juce::String statusText;

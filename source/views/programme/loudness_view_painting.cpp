@@ -192,6 +192,8 @@ void LoudnessView::paintFileBlock(juce::Graphics& g, juce::Rectangle<float> bloc
 
     const auto [bedColumn, mixColumn] = fileColumns(block);
     const bool rendered = render != nullptr && render->ok;
+    // A render that ended without a measurement leaves the full mix without values, not measuring for ever.
+    const bool measuring = isFullMixMeasuring();
     const juce::String layout = rendered ? toJuceString(render->layout) : juce::String("7.1.4");
 
     paintLoudnessColumn(g, bedColumn, analysis->bedLoudness, "BED", localisedText("EXACT", "EXACTE"), {},
@@ -200,7 +202,7 @@ void LoudnessView::paintFileBlock(juce::Graphics& g, juce::Rectangle<float> bloc
     paintLoudnessColumn(g, mixColumn, rendered ? render->loudness : LoudnessResults{},
                         localisedText("FULL MIX", "MIX COMPLET"),
                         uiLanguage.load() == 1 ? "RENDU " + layout + " QUILLON" : "QUILLON " + layout + " RENDER",
-                        uiLanguage.load() == 1 ? "RENDU " + layout : layout + " RENDER", ThemeColours::accent, rendered,
+                        uiLanguage.load() == 1 ? "RENDU " + layout : layout + " RENDER", ThemeColours::accent, !measuring,
                         localisedText("Measuring the 7.1.4 render...", "Mesure du rendu 7.1.4 en cours..."));
 
     g.setColour(ThemeColours::textDim);
@@ -444,8 +446,9 @@ void LoudnessView::paintShortTermGraph(juce::Graphics& g, juce::Rectangle<float>
                    juce::Justification::centredLeft, true);
         legendX += textWidth(legendFont, bed) + 16.0f;
     }
-    const juce::String mix = rendered ? localisedText("full mix (7.1.4 render)", "mix complet (rendu 7.1.4)")
-                                      : localisedText("full mix: measuring...", "mix complet : mesure en cours...");
+    const juce::String mix = isFullMixMeasuring()
+                                 ? localisedText("full mix: measuring...", "mix complet : mesure en cours...")
+                                 : localisedText("full mix (7.1.4 render)", "mix complet (rendu 7.1.4)");
     g.setColour(ThemeColours::accent);
     g.drawText(mix, juce::Rectangle<float>(legendX, legendY, std::max(0.0f, plot.getRight() - legendX), 14.0f),
                juce::Justification::centredLeft, true);
