@@ -292,6 +292,8 @@ void QuillonAudioProcessorEditor::updateTexts()
         showMp4Info();
     else if (!processorRef.loadedAxmlText.isEmpty())
     {
+        // The stored summary follows the language too, so that a window opened later shows it so.
+        processorRef.loadedSummary = loadedFileSummary();
         statusLabel.setText(processorRef.loadedSummary, juce::dontSendNotification);
         if (!admTree.label.empty())
             setInspectorTree(admTree);

@@ -11,6 +11,7 @@
 
 #include "engine/audio_analysis.h"
 #include "editor/background_jobs.h"
+#include "editor/file_opening.h"
 #include "engine/binaural_calibration.h"
 #include "engine/hrtf_set.h"
 #include "engine/speaker_layouts.h"
@@ -309,9 +310,10 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
         `axml` text alone when the file changed or is gone. */
     void restoreSession(const juce::String& axmlText, const juce::String& filePath);
     /** Applies a restore (when the processor still holds the restored file). An audio analysis that arrived
-        first had no geometry: its render and mix report run again with the restored one. */
+        first had no geometry: its render and mix report run again with the restored one. The summary counts are
+        those of the file read again unchanged (none otherwise). */
     void handleRestoredSession(const juce::String& path, std::shared_ptr<const Analysis> analysis,
-                               std::uint64_t openRequest);
+                               std::uint64_t openRequest, std::optional<FileSummaryCounts> counts);
     void startAudioAnalysis(const juce::String& path, std::shared_ptr<const AdmData> adm = {},
                             std::shared_ptr<const ParsedAdm> parsedAdm = {});
     /** The audio analysis (on its own thread): measures the file and hands the result back. */
@@ -353,6 +355,8 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void updateMixAnalysisView();
     void updateMixAnalysisTexts();
     void updateWelcomeVisibility();
+    /** The status-line summary of the loaded file in the current language, from its counts. */
+    juce::String loadedFileSummary() const;
     /** Writes every text of the shown container in the current language; nothing without one. */
     void showMp4Info();
     /** The Inspector shows this tree (labels in the current language), every item open. */
@@ -397,6 +401,9 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     juce::String playbackError;
     juce::Label statusLabel;
     juce::String loadedFileName, comparedFileName, comparedAxmlText;
+    /** The counts of the loaded file's summary, so that a language switch writes it anew; none while no ADM file
+        is loaded, or while a restored window could not read its file. */
+    std::optional<FileSummaryCounts> loadedSummaryCounts;
     juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
     juce::TreeView inspectorTree;
     std::unique_ptr<juce::TreeViewItem> inspectorRoot;

@@ -187,6 +187,7 @@ void QuillonAudioProcessorEditor::handleParsedFile(const juce::String& path, con
         processorRef.setLoadedFileInfo(noText, noSummary);
         processorRef.loadedFilePath = {};
         loadedFileName = {};
+        loadedSummaryCounts.reset();
         comparedAxmlText = {};
         comparedFileName = {};
         resetViews();
@@ -197,8 +198,8 @@ void QuillonAudioProcessorEditor::handleParsedFile(const juce::String& path, con
     }
 
     mp4Info.reset();
-    const juce::String summary =
-        fileSummaryLine(name, summaryCounts(adm->axml, adm->chnaTrackCount), uiLanguage.load() == 1);
+    loadedSummaryCounts = summaryCounts(adm->axml, adm->chnaTrackCount);
+    const juce::String summary = fileSummaryLine(name, *loadedSummaryCounts, uiLanguage.load() == 1);
     loadedFileName = name;
     if (juce::File::isAbsolutePath(path))
         addRecentFile(juce::File(path));
@@ -217,6 +218,13 @@ void QuillonAudioProcessorEditor::handleParsedFile(const juce::String& path, con
     startAudioAnalysis(path, std::make_shared<const AdmData>(*adm), analysis->parsedAdm);
     statusLabel.setText(summary, juce::dontSendNotification);
     updateWelcomeVisibility();
+}
+
+juce::String QuillonAudioProcessorEditor::loadedFileSummary() const
+{
+    return loadedSummaryCounts.has_value()
+               ? fileSummaryLine(displayName(processorRef.loadedFilePath), *loadedSummaryCounts, uiLanguage.load() == 1)
+               : processorRef.loadedSummary;
 }
 
 void QuillonAudioProcessorEditor::addRecentFile(const juce::File& file)

@@ -124,6 +124,7 @@ void QuillonAudioProcessorEditor::handleMp4Info(const juce::String& path, std::s
     juce::String noText, noSummary;
     processorRef.setLoadedFileInfo(noText, noSummary);
     processorRef.loadedFilePath = {};
+    loadedSummaryCounts.reset();
     comparedFileName = {};
     comparedAxmlText = {};
     resetViews();

@@ -347,25 +347,31 @@ void QuillonAudioProcessorEditor::restoreSession(const juce::String& axmlText, c
             if (!path.empty())
                 read = readAdmData(path);
             AdmData used;
+            std::optional<FileSummaryCounts> counts;
             if (read.has_value() && read->axml == axml)
+            {
+                counts = summaryCounts(read->axml, read->chnaTrackCount);
                 used = std::move(*read);
+            }
             else
                 used.axml = axml;
             auto analysis = std::make_shared<const Analysis>(buildAnalysis(used));
-            handBack(editor, [path = toJuceString(path), analysis = std::move(analysis), request](Editor& target)
-                     { target.handleRestoredSession(path, analysis, request); });
+            handBack(editor, [path = toJuceString(path), analysis = std::move(analysis), request, counts](Editor& target)
+                     { target.handleRestoredSession(path, analysis, request, counts); });
         });
 }
 
 void QuillonAudioProcessorEditor::handleRestoredSession(const juce::String& path,
                                                         std::shared_ptr<const Analysis> analysis,
-                                                        std::uint64_t openRequest)
+                                                        std::uint64_t openRequest,
+                                                        std::optional<FileSummaryCounts> counts)
 {
     // Another file opened meanwhile (or none held any more): this restore is stale.
     if (!openRequests.isNewest(openRequest) || processorRef.loadedAxmlText.isEmpty() ||
         processorRef.loadedFilePath != path)
         return;
     applyAnalysis(*analysis);
+    loadedSummaryCounts = counts;
     if (audioAnalysis != nullptr)
         handleAudioAnalysis(audioAnalysis);
 }

@@ -8,6 +8,7 @@
 #include "editor/ui_language.h"
 #include "editor_harness.h"
 #include "engine/speaker_layouts.h"
+#include "support/bed_and_objects_file.h"
 #include "support/made_processor.h"
 #include "support/temporary_settings.h"
 
@@ -456,6 +457,48 @@ TEST_F(EditorWindowTest, WindowOpenedOverALoadedFileShowsItsSummary)
         EXPECT_EQ(Inspect::statusLabel(window).getText(), processor.loadedSummary) << "in every language";
         EXPECT_FALSE(Inspect::welcomeView(window).isVisible()) << "a file is shown";
         EXPECT_TRUE(Inspect::inspectorDetails(window).isEmpty());
+    }
+}
+
+// The status line's file summary follows a language switch, in the window that opened the file and in one opened
+// again over it; the summary a later window starts with follows too.
+TEST_F(EditorWindowTest, FileSummaryFollowsALanguageSwitch)
+{
+    testing::GeneratedObject object;
+    object.name = "Voice";
+    const testing::TemporaryFile programme = testing::writeBedAndObjectsFile({}, {object}, 0.5);
+    const juce::String name = juce::File(juce::String(programme.path().string())).getFileName();
+    const juce::String english = name + "  -  13 tracks, 2 objects, 0 contents, 0 programme(s)";
+    const juce::String french = name + "  -  13 pistes, 2 objets, 0 contenus, 0 programme(s)";
+    struct Case
+    {
+        const char* name;
+        int openedIn;
+        bool windowOpenedAgain; // the switches happen in a new window over the loaded file
+    };
+    const Case cases[] = {
+        {"opened in English", 0, false},
+        {"opened in French", 1, false},
+        {"window opened again over a file opened in English", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setSetting("language", c.openedIn == 1 ? "fr" : "en");
+        EditorWindow window(true);
+        ASSERT_TRUE(testing::openFileAndWait(window.editor(), programme.path()));
+        ASSERT_EQ(Inspect::statusLabel(window.editor()).getText(), c.openedIn == 1 ? french : english);
+        if (c.windowOpenedAgain)
+        {
+            window.reopenEditor();
+            ASSERT_TRUE(testing::runUntilJobsAreDone());
+        }
+        for (const int language : {1 - c.openedIn, c.openedIn, 1 - c.openedIn})
+        {
+            window.editor().setLanguage(language);
+            EXPECT_EQ(Inspect::statusLabel(window.editor()).getText(), language == 1 ? french : english);
+            EXPECT_EQ(window.processor().loadedSummary, language == 1 ? french : english);
+        }
     }
 }
 } // namespace
