@@ -245,8 +245,8 @@ TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
     object.name = "Next";
     object.tone.amplitude = 0.2;
     const testing::TemporaryFile next = testing::writeBedAndObjectsFile({}, {object}, 1.0);
-    const testing::TemporaryFile unreadable = testing::writeAdmFileWithUnreadableAudio(
-        testing::cartesianObjectXml(1, "Unheard", {{0.0, 0.0, 1.0, 0.0}}));
+    const testing::TemporaryFile unreadable =
+        testing::writeAdmFileWithUnreadableAudio(testing::cartesianObjectXml(1, "Unheard", {{0.0, 0.0, 1.0, 0.0}}));
 
     struct Case
     {
@@ -313,8 +313,8 @@ TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
     {
         const char* name;
         const testing::TemporaryFile& file;
-        bool renderHeld;     // looked at first while the render runs
-        bool truePeakRead;   // the render gives a true peak
+        bool renderHeld;   // looked at first while the render runs
+        bool truePeakRead; // the render gives a true peak
     };
     const Case cases[] = {
         {"silent programme", silent, true, false},

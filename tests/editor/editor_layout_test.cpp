@@ -11,6 +11,7 @@
 #include "editor_harness.h"
 #include "stage_holds.h"
 #include "support/bed_and_objects_file.h"
+#include "support/fixtures.h"
 #include "support/temporary_settings.h"
 
 namespace quillon
@@ -419,8 +420,8 @@ TEST_F(EditorLayoutTest, DeliveryTileTitleAndReadingNeverOverlap)
                     {
                         const auto title = texts[tile].title.getBoundingBox(0, -1, false);
                         const auto reading = texts[tile].reading.getBoundingBox(0, -1, false);
-                        EXPECT_FALSE(title.intersects(reading)) << tile << ": " << title.toString() << " and "
-                                                                << reading.toString();
+                        EXPECT_FALSE(title.intersects(reading))
+                            << tile << ": " << title.toString() << " and " << reading.toString();
                         for (const auto& text : {title, reading})
                         {
                             EXPECT_GE(text.getX(), bounds[tile].getX()) << tile;
@@ -435,7 +436,7 @@ TEST_F(EditorLayoutTest, DeliveryTileTitleAndReadingNeverOverlap)
                         else
                         {
                             EXPECT_EQ(shown, juce::String::fromUTF8(language == 1 ? "mesure du rendu 7.1.4 en cours..."
-                                                                                   : "measuring the 7.1.4 render..."))
+                                                                                  : "measuring the 7.1.4 render..."))
                                 << tile;
                         }
                     }
@@ -478,6 +479,61 @@ TEST_F(EditorLayoutTest, SnapshotsOfTheWholeWindow)
                 }
     EXPECT_TRUE(
         juce::File(QUILLON_SNAPSHOT_DIR).getChildFile("editor/standalone_light_fr_1400x900.png").existsAsFile());
+}
+
+// The whole window as a reviewer looks at it with a file open: every page at the initial and at the smallest size,
+// in both themes and both languages, reached through the window's own switches; a real file with audio and a
+// silent programme. Written as editor/window_<file>_<theme>_<language>_<size>_<page>.png.
+TEST_F(EditorLayoutTest, SnapshotsOfTheWholeWindowWithAFileOpen)
+{
+    using namespace std::chrono_literals;
+    const std::filesystem::path earFile = testing::fixturePath("adm-wav/ear/test_bwf.wav");
+    QUILLON_REQUIRE_FIXTURE(earFile);
+    testing::GeneratedObject object;
+    object.name = "Silent flyby";
+    object.moving = true;
+    object.toX = 1.0f;
+    const testing::TemporaryFile silent = testing::writeBedAndObjectsFile({}, {object}, 2.0);
+    const std::pair<std::filesystem::path, const char*> files[] = {{earFile, "audio"}, {silent.path(), "silent"}};
+    const std::pair<int, int> sizes[] = {{820, 560}, {560, 360}};
+    const char* pageNames[] = {"spatial",  "timeline", "3d",        "waveforms", "headphones", "loudness",
+                               "delivery", "mix",      "inspector", "qc",        "diff"};
+
+    for (const auto& [path, fileName] : files)
+    {
+        EditorWindow window(true);
+        auto& editor = window.editor();
+        ASSERT_TRUE(testing::openFileAndWait(editor, path)) << path;
+        juce::TabbedComponent& tabs = Inspect::tabs(editor);
+        ASSERT_EQ(tabs.getNumTabs(), int(std::size(pageNames)));
+        for (const auto& [width, height] : sizes)
+        {
+            window.resize(width, height);
+            for (const bool light : {false, true})
+            {
+                editor.setTheme(light);
+                for (const int language : {0, 1})
+                {
+                    editor.setLanguage(language);
+                    for (int page = 0; page < tabs.getNumTabs(); ++page)
+                    {
+                        const std::string state = std::string("window_") + fileName + "_" + (light ? "light" : "dark") +
+                                                  "_" + (language == 1 ? "fr" : "en") + "_" + std::to_string(width) +
+                                                  "x" + std::to_string(height) + "_" + pageNames[page];
+                        SCOPED_TRACE(state);
+                        tabs.setCurrentTabIndex(page);
+                        const juce::Image image = window.snapshot(state);
+                        EXPECT_EQ(image.getWidth(), width);
+                        EXPECT_EQ(image.getHeight(), height);
+                        EXPECT_EQ(image.getPixelAt(3, 3), ThemeColours::panel);
+                        EXPECT_TRUE(
+                            Inspect::statusLabel(editor).getText().contains(language == 1 ? " pistes, " : " tracks, "));
+                    }
+                }
+            }
+        }
+        editor.setTheme(false);
+    }
 }
 } // namespace
 } // namespace quillon

@@ -213,8 +213,8 @@ TEST_F(FileOpeningTest, LanguageSwitchRelabelsTheTreeAndRebuildsTheQcText)
     clickInspectorRow(editor, 2);
     EXPECT_EQ(Inspect::inspectorDetails(editor).getText(), "Contenu : content\nID: ACO_1001");
     EXPECT_TRUE(Inspect::qcText(editor).getText().startsWith("VERDICT : "));
-    // The summary keeps the language it was made in.
-    EXPECT_EQ(Inspect::statusLabel(editor).getText(), earSummaryEnglish);
+    // The summary is written anew in the new language.
+    EXPECT_EQ(Inspect::statusLabel(editor).getText(), earSummaryFrench);
 }
 
 TEST_F(FileOpeningTest, TimelineLanesFollowTheAudioAnalysis)

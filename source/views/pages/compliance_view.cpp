@@ -371,8 +371,7 @@ std::array<ComplianceView::Tile, 2> ComplianceView::tiles() const
                  report.renderIntegratedLufs, report.maxIntegratedLufs, report.loudnessMarginLu,
                  report.maxIntegratedLufs - 14.0f, report.maxIntegratedLufs + 4.0f, "LUFS"},
             Tile{second, localisedText("True peak, full mix", "True peak, mix complet"), report.renderTruePeakDbtp,
-                 report.maxTruePeakDbtp, 0.0f, report.maxTruePeakDbtp - 11.0f, report.maxTruePeakDbtp + 2.0f,
-                 "dBTP"}};
+                 report.maxTruePeakDbtp, 0.0f, report.maxTruePeakDbtp - 11.0f, report.maxTruePeakDbtp + 2.0f, "dBTP"}};
 }
 
 std::array<ComplianceView::TileTexts, 2> ComplianceView::tileTexts() const
@@ -401,9 +400,9 @@ ComplianceView::TileTexts ComplianceView::layOutTileTexts(juce::Rectangle<float>
 {
     const bool measuring = !hasLevelValue(value) && renderMeasuring;
     const juce::String heading = toUpperForHeading(title);
-    const juce::String reading = measuring ? localisedText("measuring the 7.1.4 render...",
-                                                           "mesure du rendu 7.1.4 en cours...")
-                                           : withUnit(value, unit);
+    const juce::String reading =
+        measuring ? localisedText("measuring the 7.1.4 render...", "mesure du rendu 7.1.4 en cours...")
+                  : withUnit(value, unit);
     const juce::Font titleFont = appFont(10.5f, juce::Font::bold, 0.12f);
     const juce::Font readingFont = appFont(measuring ? 13.0f : 20.0f, juce::Font::bold);
 
@@ -414,18 +413,18 @@ ComplianceView::TileTexts ComplianceView::layOutTileTexts(juce::Rectangle<float>
     const float tl = std::min(rest, 24.0f);
     const float titleWidth = titleFont.getStringWidthFloat(heading);
     const float readingWidth = readingFont.getStringWidthFloat(reading);
-    constexpr float apart = 12.0f;      // between the title and the reading on one line
-    constexpr float titleLine = 14.0f;  // the title's line when the reading goes below it
+    constexpr float apart = 12.0f;     // between the title and the reading on one line
+    constexpr float titleLine = 14.0f; // the title's line when the reading goes below it
     constexpr float readingLine = 22.0f;
     constexpr float barAndScale = 28.0f; // what the bar and its scale labels need below the texts
 
     TileTexts texts;
-    const auto place = [](juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
-                          Rect area, juce::Justification justification)
+    const auto place = [](juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text, Rect area,
+                          juce::Justification justification)
     {
         if (area.getWidth() > 0.0f)
-            glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                 justification, 1, 0.8f);
+            glyphs.addFittedText(font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification,
+                                 1, 0.8f);
     };
     if (titleWidth + apart + readingWidth <= iw)
     {
@@ -483,6 +482,9 @@ void ComplianceView::paintLoudnessTile(juce::Graphics& g, juce::Rectangle<float>
     rest -= bb;
     const float t = by + 2.0f;
     const float bh = std::max(bb - 2.0f, 0.0f);
+    // A tile too low for its bar shows the texts only: the ticks would otherwise cross the reading.
+    if (bh <= 0.0f)
+        return;
     const float span = scaleMaximum - scaleMinimum;
     const auto pos = [&](float level)
     {

@@ -199,11 +199,11 @@ void LoudnessView::paintFileBlock(juce::Graphics& g, juce::Rectangle<float> bloc
     paintLoudnessColumn(g, bedColumn, analysis->bedLoudness, "BED", localisedText("EXACT", "EXACTE"), {},
                         ThemeColours::orange, analysis->hasBed,
                         localisedText("No bed channels in this file", "Aucun canal de bed dans ce fichier"));
-    paintLoudnessColumn(g, mixColumn, rendered ? render->loudness : LoudnessResults{},
-                        localisedText("FULL MIX", "MIX COMPLET"),
-                        uiLanguage.load() == 1 ? "RENDU " + layout + " QUILLON" : "QUILLON " + layout + " RENDER",
-                        uiLanguage.load() == 1 ? "RENDU " + layout : layout + " RENDER", ThemeColours::accent, !measuring,
-                        localisedText("Measuring the 7.1.4 render...", "Mesure du rendu 7.1.4 en cours..."));
+    paintLoudnessColumn(
+        g, mixColumn, rendered ? render->loudness : LoudnessResults{}, localisedText("FULL MIX", "MIX COMPLET"),
+        uiLanguage.load() == 1 ? "RENDU " + layout + " QUILLON" : "QUILLON " + layout + " RENDER",
+        uiLanguage.load() == 1 ? "RENDU " + layout : layout + " RENDER", ThemeColours::accent, !measuring,
+        localisedText("Measuring the 7.1.4 render...", "Mesure du rendu 7.1.4 en cours..."));
 
     g.setColour(ThemeColours::textDim);
     g.setFont(appFont(11.0f));

@@ -181,6 +181,42 @@ TEST_F(ComplianceViewTest, RealFileWithWarnAndFailRows)
     EXPECT_EQ(accentAt(image, 40, 100), orange);
 }
 
+// In a page too low for the tiles' bars (the window at its smallest height) a tile shows its title and reading
+// only: no limit tick or marker is drawn across the line of the texts.
+TEST_F(ComplianceViewTest, TileTooLowForItsBarDrawsNoMarksBesideItsTexts)
+{
+    ComplianceView page;
+    mount(page, 1000, 150);
+    page.setRenderMeasuring(false);
+    for (const float reading : {-1000.0f, -23.0f})
+    {
+        SCOPED_TRACE(reading);
+        DeliveryReport report = reportOf({});
+        report.renderIntegratedLufs = reading;
+        report.renderTruePeakDbtp = reading / 10.0f;
+        page.setReport(report);
+        const juce::Image image =
+            snapshot(page, "compliance_view", "low_tiles_" + juce::String(reading, 0).toStdString());
+        const auto bounds = page.tileBounds();
+        const auto texts = page.tileTexts();
+        for (std::size_t tile = 0; tile < bounds.size(); ++tile)
+        {
+            ASSERT_LT(bounds[tile].getHeight(), 40.0f) << "a tile without room for its bar";
+            const juce::Rectangle<int> title =
+                texts[tile].title.getBoundingBox(0, -1, true).expanded(2.0f).toNearestInt();
+            const juce::Rectangle<int> shown =
+                texts[tile].reading.getBoundingBox(0, -1, true).expanded(2.0f).toNearestInt();
+            int marks = 0;
+            for (int y = int(texts[tile].bottom) - 4; y < int(bounds[tile].getBottom()) - 2; ++y)
+                for (int x = int(bounds[tile].getX()) + 16; x < int(bounds[tile].getRight()) - 16; ++x)
+                    if (!title.contains(x, y) && !shown.contains(x, y) &&
+                        nearestOf(image.getPixelAt(x, y), {ThemeColours::panel, ThemeColours::text}) == 1)
+                        ++marks;
+            EXPECT_EQ(marks, 0) << "tile " << tile;
+        }
+    }
+}
+
 TEST_F(ComplianceViewTest, TileAccentsAroundTheLimits)
 {
     struct Case
