@@ -291,15 +291,6 @@ TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
     }
 }
 
-/** The characters a tile text draws. */
-juce::String glyphText(const juce::GlyphArrangement& glyphs)
-{
-    juce::String text;
-    for (const juce::PositionedGlyph& glyph : glyphs)
-        text += juce::String::charToString(glyph.getCharacter());
-    return text;
-}
-
 // "Measuring" lasts as long as the render: a render that ends without a reading (a silent programme, one shorter
 // than a gating block, one without frames whose render fails) leaves the full-mix tiles and block without value.
 TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
@@ -337,8 +328,8 @@ TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
             ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("render", path) > 0; }, 20000ms));
             testing::runMessageLoopFor(20ms);
             ASSERT_TRUE(delivery.hasReport());
-            EXPECT_EQ(glyphText(delivery.tileTexts()[0].reading), measuring) << "while the render runs";
-            EXPECT_EQ(glyphText(delivery.tileTexts()[1].reading), measuring);
+            EXPECT_EQ(testing::glyphText(delivery.tileTexts()[0].reading), measuring) << "while the render runs";
+            EXPECT_EQ(testing::glyphText(delivery.tileTexts()[1].reading), measuring);
             EXPECT_TRUE(Inspect::loudnessView(editor).isFullMixMeasuring());
             holds.release("render", path);
         }
@@ -349,8 +340,8 @@ TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
         ASSERT_TRUE(Inspect::audioAnalysis(editor)->ok);
         ASSERT_TRUE(delivery.hasReport());
 
-        EXPECT_EQ(glyphText(delivery.tileTexts()[0].reading), "- LUFS");
-        const juce::String truePeak = glyphText(delivery.tileTexts()[1].reading);
+        EXPECT_EQ(testing::glyphText(delivery.tileTexts()[0].reading), "- LUFS");
+        const juce::String truePeak = testing::glyphText(delivery.tileTexts()[1].reading);
         EXPECT_EQ(truePeak == "- dBTP", !c.truePeakRead) << truePeak;
         EXPECT_TRUE(truePeak.endsWith(" dBTP")) << truePeak;
         EXPECT_FALSE(Inspect::loudnessView(editor).isFullMixMeasuring());

@@ -221,4 +221,12 @@ juce::StringArray tabNames(const juce::TabbedComponent& tabs)
 {
     return tabs.getTabNames();
 }
+
+juce::String glyphText(const juce::GlyphArrangement& glyphs)
+{
+    juce::String text;
+    for (const juce::PositionedGlyph& glyph : glyphs)
+        text += juce::String::charToString(glyph.getCharacter());
+    return text;
+}
 } // namespace quillon::testing

@@ -185,5 +185,8 @@ void clickInspectorRow(QuillonAudioProcessorEditor& editor, int row);
 
 /** The tab names, in their order. */
 juce::StringArray tabNames(const juce::TabbedComponent& tabs);
+
+/** The characters laid out in an arrangement of glyphs (a text as a page draws it, "..." included). */
+juce::String glyphText(const juce::GlyphArrangement& glyphs);
 } // namespace testing
 } // namespace quillon

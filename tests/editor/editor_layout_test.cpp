@@ -372,14 +372,6 @@ TEST_F(EditorLayoutTest, InspectorPageSplitsTreeAndDetails)
     }
 }
 
-juce::String glyphText(const juce::GlyphArrangement& glyphs)
-{
-    juce::String text;
-    for (const juce::PositionedGlyph& glyph : glyphs)
-        text += juce::String::charToString(glyph.getCharacter());
-    return text;
-}
-
 // The Delivery page's tiles at every size the window allows, in both languages, while the render is measured and
 // once it has given its readings: the title and the reading of a tile never overlap and stay inside the tile, and
 // the reading is shown whole.
@@ -427,7 +419,7 @@ TEST_F(EditorLayoutTest, DeliveryTileTitleAndReadingNeverOverlap)
                             EXPECT_GE(text.getX(), bounds[tile].getX()) << tile;
                             EXPECT_LE(text.getRight(), bounds[tile].getRight()) << tile;
                         }
-                        const juce::String shown = glyphText(texts[tile].reading);
+                        const juce::String shown = testing::glyphText(texts[tile].reading);
                         if (rendered)
                         {
                             EXPECT_TRUE(shown.endsWith(tile == 0 ? " LUFS" : " dBTP") && !shown.contains("..."))
