@@ -356,7 +356,8 @@ void QuillonAudioProcessorEditor::restoreSession(const juce::String& axmlText, c
             else
                 used.axml = axml;
             auto analysis = std::make_shared<const Analysis>(buildAnalysis(used));
-            handBack(editor, [path = toJuceString(path), analysis = std::move(analysis), request, counts](Editor& target)
+            handBack(editor,
+                     [path = toJuceString(path), analysis = std::move(analysis), request, counts](Editor& target)
                      { target.handleRestoredSession(path, analysis, request, counts); });
         });
 }
