@@ -288,6 +288,9 @@ TEST_F(TransportTest, TimeCursorSkipsItsSource)
     openFile(window, 48000.0);
     auto& editor = window.editor();
     ASSERT_TRUE(testing::runMessageLoopUntil([&] { return Inspect::timeBar(editor).hasRange(); }, 10000ms));
+    // The timer's first push of the player's position (0) has reached the pages.
+    ASSERT_TRUE(testing::runMessageLoopUntil(
+        [&] { return Inspect::waveformView(editor).getPlayheadTime() == 0.0; }, 10000ms));
 
     Inspect::setTimeCursor(editor, 0.1, &Inspect::waveformView(editor), true);
     EXPECT_DOUBLE_EQ(Inspect::waveformView(editor).getPlayheadTime(), 0.0) << "the source moved itself";
