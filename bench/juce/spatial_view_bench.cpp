@@ -1,6 +1,7 @@
 // The spatial page's paint on a busy programme: 118 moving objects (20 keyframes a second, half of them with a
 // size, some position spikes) over a 7.1.4 bed, at 1600 x 1000, one object hovered and one focused. Reports the
-// median and the 95th percentile of one whole paint, of a repaint of the side view's region, and of the density
+// median and the 95th percentile of one whole paint (on one thread and in bands on the most threads the pages use,
+// the argument; the thread count is reported), of a repaint of the side view's region, and of the density
 // map alone; `collisions` counts the collision lines drawn.
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "support/benchmark_programme.h"
 #include "support/paint_times.h"
+#include "views/programme/banded_paint.h"
 #include "views/programme/spatial_view.h"
 
 namespace quillon
@@ -76,6 +78,7 @@ void BM_SpatialPaint(benchmark::State& state)
     Page& p = page();
     if (SpatialViewInspection::hoverObject(p.view) < 0)
         state.SkipWithError("no object hovered");
+    setPagePaintThreads(int(state.range(0)));
     juce::Image image(juce::Image::ARGB, 1600, 1000, true, juce::SoftwareImageType());
     std::vector<double> ms;
     for (auto _ : state)
@@ -87,8 +90,10 @@ void BM_SpatialPaint(benchmark::State& state)
     }
     testing::reportPaintTimes(state, ms);
     state.counters["collisions"] = double(SpatialView::collisionPairs(p.view.activeObjectsAt(), 0.1f).size());
+    state.counters["threads"] = pagePaintThreads();
+    setPagePaintThreads(1);
 }
-BENCHMARK(BM_SpatialPaint)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SpatialPaint)->Arg(1)->Arg(maxPagePaintThreads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // A repaint of the side view's region alone: the top view's figures are all outside it and skipped.
 void BM_SpatialPaintSideViewRegion(benchmark::State& state)

@@ -1,6 +1,7 @@
 // The 3-D page's paint on a busy programme: 118 moving objects with trails (20 keyframes a second, half of them
 // with a size, some position spikes) over a 7.1.4 bed whose speakers and LFE carry levels, at 1600 x 1000, under
-// three cameras. Reports the median and the 95th percentile of one paint.
+// three cameras, on one thread and painted in bands on the most threads the pages use (the second argument).
+// Reports the median and the 95th percentile of one paint, and the thread count.
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 
 #include "support/benchmark_programme.h"
 #include "support/paint_times.h"
+#include "views/programme/banded_paint.h"
 #include "views/programme/view_3d.h"
 
 using namespace quillon;
@@ -63,6 +65,7 @@ void BM_View3DPaint(benchmark::State& state)
     if (p.view.getYaw() != camera.yaw || p.view.getPitch() != camera.pitch)
         state.SkipWithError("camera not set");
 
+    setPagePaintThreads(int(state.range(1)));
     juce::Image image(juce::Image::ARGB, 1600, 1000, true, juce::SoftwareImageType());
     std::vector<double> ms;
     for (auto _ : state)
@@ -73,6 +76,11 @@ void BM_View3DPaint(benchmark::State& state)
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     testing::reportPaintTimes(state, ms);
+    state.counters["threads"] = pagePaintThreads();
+    setPagePaintThreads(1);
 }
-BENCHMARK(BM_View3DPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_View3DPaint)
+    ->ArgsProduct({{0, 1, 2}, {1, maxPagePaintThreads}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/theme.h"
+#include "views/programme/paint_recording.h"
 
 namespace quillon
 {
@@ -56,7 +57,9 @@ void drawLineClipped(juce::Graphics& g, juce::Line<float> line, float thickness)
 void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradient, juce::Rectangle<float> area)
 {
     const juce::Rectangle<int> pixels = area.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
-    if (!gradient.isRadial || !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f ||
+    // A paint recorded to be played back in bands leaves the gradient to the bands, which compute it in parallel.
+    if (dynamic_cast<PaintRecording*>(&g.getInternalContext()) != nullptr || !gradient.isRadial ||
+        !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f ||
         pixels.isEmpty() || !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) ||
         !std::isfinite(gradient.point2.x) || !std::isfinite(gradient.point2.y))
     {

@@ -9,6 +9,7 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "model/number_text.h"
+#include "views/programme/banded_paint.h"
 #include "views/programme/drawing_helpers.h"
 #include "views/programme/spatial_drawing_helpers.h"
 
@@ -452,6 +453,11 @@ void SpatialView::paintHoverBoxes(juce::Graphics& g, const std::vector<ObjectSta
 }
 
 void SpatialView::paint(juce::Graphics& g)
+{
+    paintInBands(g, [this](juce::Graphics& page) { paintPage(page); });
+}
+
+void SpatialView::paintPage(juce::Graphics& g) const
 {
     g.fillAll(ThemeColours::background);
     if (analysis.objects.empty() && analysis.speakers.empty())

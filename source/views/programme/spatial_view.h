@@ -122,6 +122,8 @@ class SpatialView : public juce::Component
     void resized() override;
 
   private:
+    /** The whole picture, recomputed from the page's state. */
+    void paintPage(juce::Graphics&) const;
     friend struct SpatialViewInspection;
 
     void updateTimeRange();

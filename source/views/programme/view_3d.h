@@ -177,6 +177,8 @@ class View3D : public juce::Component
     void resized() override;
 
   private:
+    /** The whole picture, recomputed from the page's state. */
+    void paintPage(juce::Graphics&) const;
     friend struct View3DInspection;
 
     /** The object's state at the view time, or its first keyframe (not active) before it starts; false for an

@@ -12,6 +12,7 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "model/number_text.h"
+#include "views/programme/banded_paint.h"
 #include "views/programme/drawing_helpers.h"
 #include "views/programme/object_trail.h"
 #include "views/programme/spatial_drawing_helpers.h"
@@ -701,6 +702,11 @@ void View3D::paintItems(juce::Graphics& g, const std::vector<SceneItem>& items) 
 }
 
 void View3D::paint(juce::Graphics& g)
+{
+    paintInBands(g, [this](juce::Graphics& page) { paintPage(page); });
+}
+
+void View3D::paintPage(juce::Graphics& g) const
 {
     g.fillAll(ThemeColours::background);
     if (analysis.objects.empty() && analysis.speakers.empty())

@@ -1,0 +1,424 @@
+#include "views/programme/paint_recording.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillon
+{
+namespace
+{
+bool finite(juce::Rectangle<float> r)
+{
+    return std::isfinite(r.getX()) && std::isfinite(r.getY()) && std::isfinite(r.getRight()) &&
+           std::isfinite(r.getBottom()) && std::abs(r.getX()) < 1.0e7f && std::abs(r.getY()) < 1.0e7f &&
+           std::abs(r.getRight()) < 1.0e7f && std::abs(r.getBottom()) < 1.0e7f;
+}
+
+/** The pixels a figure of these bounds (in user coordinates) can touch, never fewer: one more on every side for
+    smoothing; unbounded where the bounds are not finite. */
+juce::Rectangle<int> pixelsOf(juce::Rectangle<float> userBounds, const juce::AffineTransform& transform)
+{
+    const juce::Rectangle<float> device = userBounds.transformedBy(transform);
+    if (!finite(device))
+        return {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
+    return device.getSmallestIntegerContainer().expanded(1);
+}
+} // namespace
+
+PaintRecording::PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale)
+    : scale(physicalPixelScale)
+{
+    fonts.emplace_back();
+    states.push_back({{}, clipBounds, 0, std::nullopt});
+    calls.reserve(4096);
+}
+
+PaintRecording::Call& PaintRecording::add(Kind kind)
+{
+    calls.push_back({});
+    calls.back().kind = kind;
+    return calls.back();
+}
+
+void PaintRecording::addDrawing(Kind kind, juce::Rectangle<float> userBounds)
+{
+    const juce::Rectangle<int> reach = pixelsOf(userBounds, state().transform).getIntersection(state().clip);
+    if (reach.isEmpty())
+        return;
+    Call& call = add(kind);
+    call.reach = reach;
+    if (!openGroups.empty())
+    {
+        Call& group = calls[openGroups.back()];
+        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
+    }
+}
+
+void PaintRecording::narrowClip(juce::Rectangle<float> userBounds)
+{
+    state().clip = state().clip.getIntersection(pixelsOf(userBounds, state().transform));
+}
+
+void PaintRecording::setOrigin(juce::Point<int> origin)
+{
+    state().transform = juce::AffineTransform::translation(origin).followedBy(state().transform);
+    add(Kind::setOrigin).pixels = {origin.x, origin.y, 0, 0};
+}
+
+void PaintRecording::addTransform(const juce::AffineTransform& t)
+{
+    state().transform = t.followedBy(state().transform);
+    add(Kind::addTransform).transform = t;
+}
+
+bool PaintRecording::clipToRectangle(const juce::Rectangle<int>& r)
+{
+    // A clip on whole pixels of an untransformed paint is exact; any other is kept as its bounds.
+    const juce::AffineTransform& t = state().transform;
+    if (t.isOnlyTranslation() && t.getTranslationX() == std::floor(t.getTranslationX()) &&
+        t.getTranslationY() == std::floor(t.getTranslationY()))
+        state().clip = state().clip.getIntersection(
+            r.translated(int(t.getTranslationX()), int(t.getTranslationY())));
+    else
+        narrowClip(r.toFloat());
+    add(Kind::clipToRectangle).pixels = r;
+    return !isClipEmpty();
+}
+
+bool PaintRecording::clipToRectangleList(const juce::RectangleList<int>& list)
+{
+    narrowClip(list.getBounds().toFloat());
+    add(Kind::clipToRectangleList).item = int(rectangleLists.size());
+    rectangleLists.push_back(list);
+    return !isClipEmpty();
+}
+
+void PaintRecording::excludeClipRectangle(const juce::Rectangle<int>& r)
+{
+    add(Kind::excludeClipRectangle).pixels = r;
+}
+
+void PaintRecording::clipToPath(const juce::Path& path, const juce::AffineTransform& t)
+{
+    narrowClip(path.getBoundsTransformed(t));
+    Call& call = add(Kind::clipToPath);
+    call.item = int(paths.size());
+    call.transform = t;
+    paths.push_back(path);
+}
+
+void PaintRecording::clipToImageAlpha(const juce::Image& image, const juce::AffineTransform& t)
+{
+    narrowClip(image.getBounds().toFloat().transformedBy(t));
+    Call& call = add(Kind::clipToImageAlpha);
+    call.item = int(images.size());
+    call.transform = t;
+    images.push_back(image);
+}
+
+bool PaintRecording::clipRegionIntersects(const juce::Rectangle<int>& r)
+{
+    return state().clip.intersects(pixelsOf(r.toFloat(), state().transform));
+}
+
+juce::Rectangle<int> PaintRecording::getClipBounds() const
+{
+    const juce::AffineTransform& t = state().transform;
+    if (t.isOnlyTranslation())
+        return state().clip.translated(-juce::roundToInt(t.getTranslationX()), -juce::roundToInt(t.getTranslationY()));
+    return state().clip.toFloat().transformedBy(t.inverted()).getSmallestIntegerContainer();
+}
+
+void PaintRecording::saveState()
+{
+    states.push_back(state());
+    openGroups.push_back(calls.size());
+    add(Kind::saveState);
+}
+
+void PaintRecording::restoreState()
+{
+    if (openGroups.empty() || states.size() < 2)
+        return;
+    states.pop_back();
+    const std::size_t opening = openGroups.back();
+    openGroups.pop_back();
+    const juce::Rectangle<int> reach = calls[opening].reach;
+    if (reach.isEmpty() && calls[opening].kind == Kind::saveState)
+    {
+        // Nothing of the group shows anywhere, and the state comes back as it was: drop it whole.
+        calls.resize(opening);
+        return;
+    }
+    add(calls[opening].kind == Kind::saveState ? Kind::restoreState : Kind::endTransparencyLayer);
+    calls[opening].groupEnd = calls.size();
+    if (!openGroups.empty())
+    {
+        Call& parent = calls[openGroups.back()];
+        parent.reach = parent.reach.isEmpty() ? reach : parent.reach.getUnion(reach);
+    }
+}
+
+void PaintRecording::beginTransparencyLayer(float opacity)
+{
+    states.push_back(state());
+    openGroups.push_back(calls.size());
+    Call& call = add(Kind::beginTransparencyLayer);
+    call.value = opacity;
+    // A layer is composited over its clip, whatever is drawn into it.
+    call.reach = state().clip;
+}
+
+void PaintRecording::endTransparencyLayer()
+{
+    restoreState();
+}
+
+void PaintRecording::setFill(const juce::FillType& fill)
+{
+    state().colour = fill.isColour() ? std::optional<juce::Colour>(fill.colour) : std::nullopt;
+    add(Kind::setFill).item = int(fills.size());
+    fills.push_back(fill);
+}
+
+void PaintRecording::setOpacity(float opacity)
+{
+    add(Kind::setOpacity).value = opacity;
+}
+
+void PaintRecording::setInterpolationQuality(juce::Graphics::ResamplingQuality quality)
+{
+    add(Kind::setInterpolationQuality).item = int(quality);
+}
+
+void PaintRecording::fillRect(const juce::Rectangle<int>& r, bool replaceExistingContents)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::fillIntRect, r.toFloat());
+    if (calls.size() > before)
+    {
+        calls.back().pixels = r;
+        calls.back().flag = replaceExistingContents;
+    }
+}
+
+void PaintRecording::fillRect(const juce::Rectangle<float>& r)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::fillRect, r);
+    if (calls.size() > before)
+        calls.back().area = r;
+}
+
+void PaintRecording::fillRectList(const juce::RectangleList<float>& list)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::fillRectList, list.getBounds());
+    if (calls.size() > before)
+    {
+        calls.back().item = int(floatRectangleLists.size());
+        floatRectangleLists.push_back(list);
+    }
+}
+
+void PaintRecording::fillPath(const juce::Path& path, const juce::AffineTransform& t)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::fillPath, path.getBoundsTransformed(t));
+    if (calls.size() > before)
+    {
+        calls.back().item = int(paths.size());
+        calls.back().transform = t;
+        paths.push_back(path);
+    }
+}
+
+void PaintRecording::drawImage(const juce::Image& image, const juce::AffineTransform& t)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::drawImage, image.getBounds().toFloat().transformedBy(t));
+    if (calls.size() > before)
+    {
+        calls.back().item = int(images.size());
+        calls.back().transform = t;
+        images.push_back(image);
+    }
+}
+
+void PaintRecording::drawLine(const juce::Line<float>& line)
+{
+    const std::size_t before = calls.size();
+    addDrawing(Kind::drawLine, juce::Rectangle<float>(line.getStart(), line.getEnd()));
+    if (calls.size() > before)
+        calls.back().line = line;
+}
+
+void PaintRecording::setFont(const juce::Font& font)
+{
+    if (!(fonts.back() == font))
+        fonts.push_back(font);
+    state().font = fonts.size() - 1;
+}
+
+const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& font, int glyphNumber, float x,
+                                                           int& wholeX)
+{
+    const juce::Typeface::Ptr typeface = font.getTypefacePtr();
+    if (typeface == nullptr)
+        return nullptr;
+    wholeX = int(std::floor(x));
+    const int subPixel = int(x * 256.0f) - 256 * wholeX;
+    // Light text is drawn with brightened coverage; the colour's alpha plays no part in it.
+    const juce::Colour colour = state().colour.value_or(juce::Colours::white).withAlpha(juce::uint8(255));
+    const juce::uint32 rgb = colour.getARGB();
+    const GlyphKey key{typeface.get(), font.getHeight(), font.getHorizontalScale(), glyphNumber, subPixel, state().colour ? juce::int64(rgb) : juce::int64(-1)};
+    if (const auto found = glyphMasks.find(key); found != glyphMasks.end())
+        return found->second.mask.isValid() ? &found->second : nullptr;
+
+    GlyphMask& made = glyphMasks[key];
+    juce::Path outline;
+    if (!typeface->getOutlineForGlyph(glyphNumber, outline) || outline.isEmpty())
+        return nullptr;
+    const juce::Rectangle<float> extent = outline.getBoundsTransformed(
+        juce::AffineTransform::scale(font.getHeight() * font.getHorizontalScale(), font.getHeight()));
+    if (!finite(extent))
+        return nullptr;
+    // The coverage drawn by the renderer itself (its glyph cache, on this thread) into an alpha image: a colour
+    // fill through it then gives the pixels the glyph's own fill gives.
+    made.offset = {int(std::floor(extent.getX())) - 2, int(std::floor(extent.getY())) - 2};
+    // Drawn over nothing, a pixel of coverage c (1 to 255) gets the alpha (255 c) >> 8, one step short of c (a
+    // coverage of 1 changes no pixel, so nothing is lost); whole pixels get 255.
+    const int w = int(std::ceil(extent.getWidth())) + 6, h = int(std::ceil(extent.getHeight())) + 6;
+    const juce::Image drawn(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    {
+        juce::LowLevelGraphicsSoftwareRenderer renderer(drawn);
+        renderer.setFont(font);
+        renderer.setFill(colour);
+        renderer.drawGlyph(glyphNumber,
+                           juce::AffineTransform::translation(float(-made.offset.x) + float(subPixel) / 256.0f,
+                                                              float(-made.offset.y)));
+    }
+    made.mask = juce::Image(juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+    const juce::Image::BitmapData from(drawn, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to(made.mask, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const juce::uint8 alpha = reinterpret_cast<const juce::PixelARGB*>(from.getPixelPointer(x, y))->getAlpha();
+            to.getLinePointer(y)[x * to.pixelStride] = alpha == 0 || alpha == 255 ? alpha : juce::uint8(alpha + 1);
+        }
+    return &made;
+}
+
+void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
+{
+    // Everything about the glyph is looked up here, on the recording thread; playback only fills through a mask.
+    const juce::Font font = fonts[state().font];
+    const juce::AffineTransform current = state().transform;
+    if (!t.isOnlyTranslation() || !current.isOnlyTranslation())
+    {
+        // Outside the glyph cache's own case (a rotated or scaled paint): the outline, as the renderer fills it.
+        const juce::Typeface::Ptr typeface = font.getTypefacePtr();
+        juce::Path outline;
+        if (typeface != nullptr && typeface->getOutlineForGlyph(glyphNumber, outline))
+            fillPath(outline,
+                     juce::AffineTransform::scale(font.getHeight() * font.getHorizontalScale(), font.getHeight())
+                         .followedBy(t));
+        return;
+    }
+    const float ox = current.getTranslationX(), oy = current.getTranslationY();
+    int wholeX = 0;
+    const GlyphMask* glyph = glyphMask(font, glyphNumber, t.getTranslationX() + ox, wholeX);
+    if (glyph == nullptr)
+        return;
+    const int y = juce::roundToInt(t.getTranslationY() + oy);
+    // In user coordinates: the device position less the paint's own (whole-pixel) origin.
+    const juce::Point<int> at(wholeX + glyph->offset.x - juce::roundToInt(ox), y + glyph->offset.y - juce::roundToInt(oy));
+    saveState();
+    clipToImageAlpha(glyph->mask, juce::AffineTransform::translation(at.toFloat()));
+    fillRect(glyph->mask.getBounds() + at, false);
+    restoreState();
+}
+
+void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const
+{
+    for (std::size_t i = 0; i < calls.size(); ++i)
+    {
+        const Call& call = calls[i];
+        switch (call.kind)
+        {
+        case Kind::setOrigin:
+            target.setOrigin(call.pixels.getPosition());
+            break;
+        case Kind::addTransform:
+            target.addTransform(call.transform);
+            break;
+        case Kind::clipToRectangle:
+            target.clipToRectangle(call.pixels);
+            break;
+        case Kind::clipToRectangleList:
+            target.clipToRectangleList(rectangleLists[std::size_t(call.item)]);
+            break;
+        case Kind::excludeClipRectangle:
+            target.excludeClipRectangle(call.pixels);
+            break;
+        case Kind::clipToPath:
+            target.clipToPath(paths[std::size_t(call.item)], call.transform);
+            break;
+        case Kind::clipToImageAlpha:
+            target.clipToImageAlpha(images[std::size_t(call.item)], call.transform);
+            break;
+        case Kind::saveState:
+            if (call.groupEnd > i && !call.reach.intersects(band))
+            {
+                i = call.groupEnd - 1; // the whole group misses the band; the state after it is the state before
+                break;
+            }
+            target.saveState();
+            break;
+        case Kind::restoreState:
+            target.restoreState();
+            break;
+        case Kind::beginTransparencyLayer:
+            target.beginTransparencyLayer(call.value);
+            break;
+        case Kind::endTransparencyLayer:
+            target.endTransparencyLayer();
+            break;
+        case Kind::setFill:
+            target.setFill(fills[std::size_t(call.item)]);
+            break;
+        case Kind::setOpacity:
+            target.setOpacity(call.value);
+            break;
+        case Kind::setInterpolationQuality:
+            target.setInterpolationQuality(juce::Graphics::ResamplingQuality(call.item));
+            break;
+        case Kind::fillIntRect:
+            if (call.reach.intersects(band))
+                target.fillRect(call.pixels, call.flag);
+            break;
+        case Kind::fillRect:
+            if (call.reach.intersects(band))
+                target.fillRect(call.area);
+            break;
+        case Kind::fillRectList:
+            if (call.reach.intersects(band))
+                target.fillRectList(floatRectangleLists[std::size_t(call.item)]);
+            break;
+        case Kind::fillPath:
+            if (call.reach.intersects(band))
+                target.fillPath(paths[std::size_t(call.item)], call.transform);
+            break;
+        case Kind::drawImage:
+            if (call.reach.intersects(band))
+                target.drawImage(images[std::size_t(call.item)], call.transform);
+            break;
+        case Kind::drawLine:
+            if (call.reach.intersects(band))
+                target.drawLine(call.line);
+            break;
+        }
+    }
+}
+} // namespace quillon

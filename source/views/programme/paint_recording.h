@@ -1,0 +1,149 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace quillon
+{
+/** A graphics context that keeps the drawing calls of one paint instead of drawing them, so that several threads
+    can play them back into bands of the page at once. Everything the paint computes (geometry, text layout) is
+    computed once, on the recording thread. Text is kept as the coverage of each glyph, drawn here by the renderer
+    itself (its glyph cache, at the glyph's sub-pixel offset and in its colour, which brightens light text) into an
+    alpha image and played back as a fill through it, for the same pixels; playback never touches the framework's
+    fonts or glyph cache, which are not safe to use from several threads.
+
+    Clip queries answer from the bounds of the clip, which is never smaller than the real clip: a paint that
+    skips what lies outside the clip skips nothing that shows. Playback works on any software renderer; each
+    call is skipped where its bounds miss the band being played, a saved-state group entirely when all of it
+    misses. */
+class PaintRecording : public juce::LowLevelGraphicsContext
+{
+  public:
+    /** A recording whose clip starts as the given bounds (in the paint's coordinates), for a display of that scale. */
+    PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale);
+
+    /** Plays every call whose pixels can touch the band (in the recording's coordinates) into the context, whose
+        own clip and origin place the band. Safe from several threads at once, each with its own context. */
+    void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const;
+
+    bool isVectorDevice() const override { return false; }
+    void setOrigin(juce::Point<int>) override;
+    void addTransform(const juce::AffineTransform&) override;
+    float getPhysicalPixelScaleFactor() override { return scale; }
+    bool clipToRectangle(const juce::Rectangle<int>&) override;
+    bool clipToRectangleList(const juce::RectangleList<int>&) override;
+    void excludeClipRectangle(const juce::Rectangle<int>&) override;
+    void clipToPath(const juce::Path&, const juce::AffineTransform&) override;
+    void clipToImageAlpha(const juce::Image&, const juce::AffineTransform&) override;
+    bool clipRegionIntersects(const juce::Rectangle<int>&) override;
+    juce::Rectangle<int> getClipBounds() const override;
+    bool isClipEmpty() const override { return state().clip.isEmpty(); }
+    void saveState() override;
+    void restoreState() override;
+    void beginTransparencyLayer(float opacity) override;
+    void endTransparencyLayer() override;
+    void setFill(const juce::FillType&) override;
+    void setOpacity(float) override;
+    void setInterpolationQuality(juce::Graphics::ResamplingQuality) override;
+    void fillRect(const juce::Rectangle<int>&, bool replaceExistingContents) override;
+    void fillRect(const juce::Rectangle<float>&) override;
+    void fillRectList(const juce::RectangleList<float>&) override;
+    void fillPath(const juce::Path&, const juce::AffineTransform&) override;
+    void drawImage(const juce::Image&, const juce::AffineTransform&) override;
+    void drawLine(const juce::Line<float>&) override;
+    void setFont(const juce::Font&) override;
+    const juce::Font& getFont() override { return fonts[state().font]; }
+    void drawGlyph(int glyphNumber, const juce::AffineTransform&) override;
+
+  private:
+    enum class Kind
+    {
+        setOrigin,
+        addTransform,
+        clipToRectangle,
+        clipToRectangleList,
+        excludeClipRectangle,
+        clipToPath,
+        clipToImageAlpha,
+        saveState,
+        restoreState,
+        beginTransparencyLayer,
+        endTransparencyLayer,
+        setFill,
+        setOpacity,
+        setInterpolationQuality,
+        fillIntRect,
+        fillRect,
+        fillRectList,
+        fillPath,
+        drawImage,
+        drawLine
+    };
+
+    struct Call
+    {
+        Kind kind;
+        /** Into the lists below: paths, fills, images or rectangle lists, by kind. */
+        int item = -1;
+        juce::AffineTransform transform;
+        juce::Rectangle<float> area;
+        juce::Line<float> line;
+        juce::Rectangle<int> pixels;
+        float value = 0.0f;
+        bool flag = false;
+        /** The pixels (in the recording's coordinates) a drawing can touch; for a saved state, those of its whole
+            group. */
+        juce::Rectangle<int> reach;
+        /** For a saved state: the call after its restore. */
+        std::size_t groupEnd = 0;
+    };
+
+    struct State
+    {
+        juce::AffineTransform transform;
+        juce::Rectangle<int> clip;
+        /** Into `fonts`. */
+        std::size_t font = 0;
+        /** The fill's colour, when the fill is one (light text is drawn with brightened coverage). */
+        std::optional<juce::Colour> colour;
+    };
+
+    /** A glyph's coverage for one font, sub-pixel offset and brightening, and where it sits from its whole-pixel
+        position. */
+    struct GlyphMask
+    {
+        juce::Image mask;
+        juce::Point<int> offset;
+    };
+    using GlyphKey = std::tuple<const juce::Typeface*, float, float, int, int, juce::int64>;
+
+    /** The coverage of the glyph drawn at that device position, as the renderer's glyph cache fills it. */
+    const GlyphMask* glyphMask(const juce::Font& font, int glyphNumber, float x, int& wholeX);
+
+    State& state() { return states.back(); }
+    const State& state() const { return states.back(); }
+    Call& add(Kind kind);
+    void addDrawing(Kind kind, juce::Rectangle<float> userBounds);
+    void narrowClip(juce::Rectangle<float> userBounds);
+
+    float scale;
+    std::vector<State> states;
+    /** The fonts set during the paint. */
+    std::vector<juce::Font> fonts;
+    /** The open saved states (and layers): the index of the call that opened each. */
+    std::vector<std::size_t> openGroups;
+    std::vector<Call> calls;
+    std::vector<juce::Path> paths;
+    std::vector<juce::FillType> fills;
+    std::vector<juce::Image> images;
+    std::vector<juce::RectangleList<int>> rectangleLists;
+    std::vector<juce::RectangleList<float>> floatRectangleLists;
+    /** The glyph masks of this paint, by font, glyph, sub-pixel offset and brightening. */
+    std::map<GlyphKey, GlyphMask> glyphMasks;
+};
+} // namespace quillon

@@ -1,0 +1,171 @@
+// The recording of a paint played back into a software renderer gives the picture the paint draws directly:
+// text in the pages' fonts at fractional positions, light text (which the renderer brightens), strokes, gradients,
+// images and clips, played back whole and in bands. And the 3-D page painted in bands on several threads, with
+// object names in scripts no earlier paint used, gives the one-thread picture (run under ThreadSanitizer too: the
+// glyphs of those names are loaded while the paint is recorded, never by the bands).
+
+#include "views/programme/paint_recording.h"
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editor/app_font.h"
+#include "support/benchmark_programme.h"
+#include "views/programme/banded_paint.h"
+#include "views/programme/view_3d.h"
+#include "views/support/page_bench.h"
+
+using namespace quillon;
+
+namespace
+{
+constexpr int width = 320;
+constexpr int height = 120;
+
+/** The pixels that differ and the largest difference of one channel. */
+std::pair<int, int> differenceOf(const juce::Image& a, const juce::Image& b)
+{
+    int pixels = 0, largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const juce::Colour ca = a.getPixelAt(x, y), cb = b.getPixelAt(x, y);
+            const int d = std::max({std::abs(ca.getRed() - cb.getRed()), std::abs(ca.getGreen() - cb.getGreen()),
+                                    std::abs(ca.getBlue() - cb.getBlue()), std::abs(ca.getAlpha() - cb.getAlpha())});
+            pixels += d > 0 ? 1 : 0;
+            largest = std::max(largest, d);
+        }
+    return {pixels, largest};
+}
+
+juce::Image direct(const std::function<void(juce::Graphics&)>& paint)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    paint(g);
+    return image;
+}
+
+/** Recorded once, played back band by band (rows `bandRows` high) into one image. */
+juce::Image playedBack(const std::function<void(juce::Graphics&)>& paint, int bandRows)
+{
+    PaintRecording recording({0, 0, width, height}, 1.0f);
+    {
+        juce::Graphics g(recording);
+        paint(g);
+    }
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (int top = 0; top < height; top += bandRows)
+    {
+        const juce::Rectangle<int> band(0, top, width, std::min(bandRows, height - top));
+        juce::LowLevelGraphicsSoftwareRenderer target(image, {}, juce::RectangleList<int>(band));
+        recording.playBack(target, band);
+    }
+    return image;
+}
+
+class PaintRecordingTest : public quillon::testing::PageTest
+{
+};
+
+TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
+{
+    const auto background = [](juce::Graphics& g) { g.fillAll(juce::Colour(0xFF14161C)); };
+    // Text may differ by one step of a channel (the coverage of a glyph goes through a mask); figures not at all.
+    const struct
+    {
+        const char* what;
+        int largestAllowed;
+        std::function<void(juce::Graphics&)> paint;
+    } cases[] = {
+        {"light chip text at a fractional position", 1,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             g.setColour(juce::Colour(0xFFE6E8EE));
+             g.setFont(appFont(11.5f));
+             g.drawText("Object 8 with a long descriptive name", juce::Rectangle<float>(10.37f, 20.6f, 300, 16),
+                        juce::Justification::centredLeft, false);
+         }},
+        {"dim bold caption with kerning", 1,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             g.setColour(juce::Colour(0xFF3A8FB7));
+             g.setFont(appFont(10.5f, juce::Font::bold, 0.12f));
+             g.drawText(juce::String::fromUTF8("VUE DE DESSUS - ARRIÈRE"), juce::Rectangle<float>(4.8f, 50.2f, 300, 14),
+                        juce::Justification::centred, true);
+         }},
+        {"text under a figure's clip", 1,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             const juce::Graphics::ScopedSaveState saved(g);
+             g.reduceClipRegion(30, 70, 120, 12);
+             g.setColour(juce::Colours::white);
+             g.setFont(appFont(13.0f, juce::Font::bold));
+             g.drawText("Ljgyq [clipped]", juce::Rectangle<float>(28.5f, 66.3f, 200, 20),
+                        juce::Justification::centredLeft, false);
+         }},
+        {"strokes, ellipses and a radial gradient", 0,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             g.setGradientFill(juce::ColourGradient(juce::Colours::orange.withAlpha(0.4f), 160.3f, 60.2f,
+                                                    juce::Colours::transparentBlack, 200, 60, true));
+             g.fillEllipse(120.2f, 20.7f, 80.1f, 80.3f);
+             g.setColour(juce::Colours::cyan.withAlpha(0.7f));
+             g.drawLine(5.2f, 110.7f, 310.6f, 3.3f, 1.6f);
+             g.drawRoundedRectangle(20.5f, 30.5f, 100.0f, 60.0f, 6.0f, 1.0f);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const juce::Image expected = direct(c.paint);
+        EXPECT_LE(differenceOf(expected, playedBack(c.paint, height)).second, c.largestAllowed) << c.what;
+        EXPECT_LE(differenceOf(expected, playedBack(c.paint, 7)).second, c.largestAllowed) << c.what << " in bands";
+    }
+}
+
+TEST_F(PaintRecordingTest, NamesInNewScriptsPaintedInBandsMatchOneThread)
+{
+    const char* const names[] = {"\xCE\xA7\xCE\xBF\xCF\x81\xCF\x89\xCE\xB4\xCE\xAF\xCE\xB1",  // Greek
+                                 "\xD0\xA5\xD0\xBE\xD1\x80 \xD0\xB2\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB8", // Cyrillic
+                                 "\xD4\xB5\xD6\x80\xD5\xA3\xD5\xB9",                                     // Armenian
+                                 "\xD7\x9E\xD7\xA7\xD7\x94\xD7\x9C\xD7\x94"};                          // Hebrew
+    SpatialAnalysis programme = quillon::testing::busySpatialProgramme(8, 10.0, 20.0);
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        programme.objects[2 * i].name = names[i];
+    View3D view;
+    view.hideTimeControls();
+    mount(view, 900, 600);
+    view.setSpatialAnalysis(programme);
+    view.setProgrammeDuration(10.0);
+    view.setTime(5.0);
+
+    int namesShown = 0;
+    for (const View3D::SceneCaption& caption : view.sceneCaptions(view.sceneItems()))
+        for (const char* name : names)
+            namesShown += caption.text == juce::String::fromUTF8(name) ? 1 : 0;
+    ASSERT_GE(namesShown, 2) << "the chips with the new names find room";
+
+    const auto paint = [&](int threads)
+    {
+        setPagePaintThreads(threads);
+        juce::Image image(juce::Image::ARGB, 900, 600, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(image);
+            view.paint(g);
+        }
+        setPagePaintThreads(1);
+        return image;
+    };
+    const juce::Image banded = paint(maxPagePaintThreads); // the first paint of these glyphs
+    const juce::Image oneThread = paint(1);
+    const auto [pixels, largest] = differenceOf(oneThread, banded);
+    EXPECT_LE(largest, 16);
+    EXPECT_LE(pixels, 900 * 600 / 1000);
+}
+} // namespace
