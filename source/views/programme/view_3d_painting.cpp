@@ -719,6 +719,9 @@ void View3D::paintPage(juce::Graphics& g) const
         return;
     }
 
+    // The scene stays in its own area: zoomed in, the room would otherwise run over the camera rows above it.
+    const juce::Graphics::ScopedSaveState sceneOnly(g);
+    g.reduceClipRegion(sceneArea.getSmallestIntegerContainer());
     paintRoom(g);
     if (analysis.lfeCount >= 1)
         drawLfeUnit(g);

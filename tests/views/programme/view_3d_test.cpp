@@ -729,3 +729,42 @@ TEST_F(Page3D, LowFrequencyRingsAndLegendRows)
     }
     EXPECT_EQ(View3D::legendRows({300, 0, 500, 400}, 0, false).front().box.getX(), 64.0f);
 }
+
+TEST_F(Page3D, ZoomedSceneLeavesTheCameraRowsAlone)
+{
+    // The yaw and pitch rows sit above the scene; however far the wheel zooms and the camera turns, the page's own
+    // paint leaves their pixels as its background, as without a scene.
+    SpatialAnalysis withLfe = spatialAnalysisOfXml(glitchAndSizesXml());
+    withLfe.lfeCount = 1;
+    view->setSpatialAnalysis(withLfe);
+    view->setTime(0.54);
+    const struct
+    {
+        float yaw, pitch;
+        int wheelSteps;
+    } cases[] = {{0, 24, 0}, {0, 24, 4}, {0, 85, 4}, {90, 5, 4}, {-135, 60, 3}};
+    for (const auto& c : cases)
+    {
+        view->mouseDoubleClick(mouseEventAt(*view, centre(), 2));
+        camera(c.yaw, c.pitch);
+        for (int i = 0; i < c.wheelSteps; ++i)
+        {
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = 1.0f;
+            view->mouseWheelMove(mouseEventAt(*view, centre()), wheel);
+        }
+        juce::Image image(juce::Image::ARGB, view->getWidth(), view->getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g(image);
+            view->paint(g);
+        }
+        const int rowsBottom = int(view->getSceneArea().getY());
+        ASSERT_GT(rowsBottom, 50);
+        int touched = 0;
+        for (int y = 0; y < rowsBottom; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                touched += image.getPixelAt(x, y) != ThemeColours::background ? 1 : 0;
+        EXPECT_EQ(touched, 0) << "yaw " << c.yaw << ", pitch " << c.pitch << ", zoom " << view->getZoom();
+    }
+    snapshot(*view, page, "zoomed-below-the-camera-rows");
+}
