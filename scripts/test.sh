@@ -22,12 +22,16 @@ threaded_tests=(engine_headphone_eq_test engine_solo_mute_state_test engine_rend
     engine_playback_output_stage_test engine_playback_engine_realtime_test engine_background_job_registry_test)
 cmake -S . -B build-thread-gui -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLON_BUILD_BENCHMARKS=OFF -DQUILLON_SANITIZER=thread
-cmake --build build-thread-gui --parallel "$(nproc)" --target "${threaded_tests[@]}" editor_background_jobs_test
+cmake --build build-thread-gui --parallel "$(nproc)" --target "${threaded_tests[@]}" editor_background_jobs_test \
+    views_programme_paint_recording_test
 for program in "${threaded_tests[@]}"; do
     TSAN_OPTIONS="halt_on_error=1" "build-thread-gui/tests/$program"
 done
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/editor/thread_sanitizer.supp" \
     xvfb-run -a build-thread-gui/tests/editor_background_jobs_test
+# The busy pages painted in bands on several threads, with text no earlier paint used.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/editor/thread_sanitizer.supp" \
+    xvfb-run -a build-thread-gui/tests/views_programme_paint_recording_test
 
 # The window's and the pages' tests (editor, views) under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # application's shared code and the framework built again with them, only as far as these tests need.
