@@ -91,7 +91,6 @@ void BM_SpatialPaint(benchmark::State& state)
     testing::reportPaintTimes(state, ms);
     state.counters["collisions"] = double(SpatialView::collisionPairs(p.view.activeObjectsAt(), 0.1f).size());
     state.counters["threads"] = pagePaintThreads();
-    setPagePaintThreads(1);
 }
 BENCHMARK(BM_SpatialPaint)->Arg(1)->Arg(maxPagePaintThreads)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

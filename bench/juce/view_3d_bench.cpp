@@ -77,7 +77,6 @@ void BM_View3DPaint(benchmark::State& state)
     }
     testing::reportPaintTimes(state, ms);
     state.counters["threads"] = pagePaintThreads();
-    setPagePaintThreads(1);
 }
 BENCHMARK(BM_View3DPaint)
     ->ArgsProduct({{0, 1, 2}, {1, maxPagePaintThreads}})

@@ -13,7 +13,13 @@ namespace quillon
 {
 namespace
 {
-std::atomic<int> paintThreads{1};
+/** Half the machine's cores, within 1 to `maxPagePaintThreads`. */
+int defaultPaintThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, maxPagePaintThreads);
+}
+
+std::atomic<int> paintThreads{defaultPaintThreads()};
 
 /** Helper threads started on first use and kept for the program: a paint hands them numbered tasks and works on
     them itself until all are done. */

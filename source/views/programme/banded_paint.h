@@ -10,8 +10,8 @@ namespace quillon
     cores. */
 constexpr int maxPagePaintThreads = 4;
 
-/** The threads the busy pages paint with, the calling thread included (1 to `maxPagePaintThreads`); 1 paints
-    directly on the calling thread. */
+/** The threads the busy pages paint with, the calling thread included (1 to `maxPagePaintThreads`; at the start
+    half the machine's cores within those bounds); 1 paints directly on the calling thread. */
 int pagePaintThreads();
 void setPagePaintThreads(int threads);
 

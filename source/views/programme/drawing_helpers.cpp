@@ -59,9 +59,9 @@ void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradie
     const juce::Rectangle<int> pixels = area.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
     // A paint recorded to be played back in bands leaves the gradient to the bands, which compute it in parallel.
     if (dynamic_cast<PaintRecording*>(&g.getInternalContext()) != nullptr || !gradient.isRadial ||
-        !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f ||
-        pixels.isEmpty() || !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) ||
-        !std::isfinite(gradient.point2.x) || !std::isfinite(gradient.point2.y))
+        !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || pixels.isEmpty() ||
+        !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) || !std::isfinite(gradient.point2.x) ||
+        !std::isfinite(gradient.point2.y))
     {
         g.setGradientFill(gradient);
         return;
@@ -99,8 +99,8 @@ void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradie
             }
         }
     }
-    g.setFillType(juce::FillType(image, juce::AffineTransform::translation(float(pixels.getX()),
-                                                                             float(pixels.getY()))));
+    g.setFillType(
+        juce::FillType(image, juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
 }
 
 void fillCardPanel(juce::Graphics& g, juce::Rectangle<float> area, float inset)

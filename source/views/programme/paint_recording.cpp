@@ -25,8 +25,7 @@ juce::Rectangle<int> pixelsOf(juce::Rectangle<float> userBounds, const juce::Aff
 }
 } // namespace
 
-PaintRecording::PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale)
-    : scale(physicalPixelScale)
+PaintRecording::PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale) : scale(physicalPixelScale)
 {
     fonts.emplace_back();
     states.push_back({{}, clipBounds, 0, std::nullopt});
@@ -77,8 +76,7 @@ bool PaintRecording::clipToRectangle(const juce::Rectangle<int>& r)
     const juce::AffineTransform& t = state().transform;
     if (t.isOnlyTranslation() && t.getTranslationX() == std::floor(t.getTranslationX()) &&
         t.getTranslationY() == std::floor(t.getTranslationY()))
-        state().clip = state().clip.getIntersection(
-            r.translated(int(t.getTranslationX()), int(t.getTranslationY())));
+        state().clip = state().clip.getIntersection(r.translated(int(t.getTranslationX()), int(t.getTranslationY())));
     else
         narrowClip(r.toFloat());
     add(Kind::clipToRectangle).pixels = r;
@@ -271,7 +269,8 @@ const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& fon
     // Light text is drawn with brightened coverage; the colour's alpha plays no part in it.
     const juce::Colour colour = state().colour.value_or(juce::Colours::white).withAlpha(juce::uint8(255));
     const juce::uint32 rgb = colour.getARGB();
-    const GlyphKey key{typeface.get(), font.getHeight(), font.getHorizontalScale(), glyphNumber, subPixel, state().colour ? juce::int64(rgb) : juce::int64(-1)};
+    const GlyphKey key{typeface.get(), font.getHeight(), font.getHorizontalScale(),
+                       glyphNumber,    subPixel,         state().colour ? juce::int64(rgb) : juce::int64(-1)};
     if (const auto found = glyphMasks.find(key); found != glyphMasks.end())
         return found->second.mask.isValid() ? &found->second : nullptr;
 
@@ -294,9 +293,8 @@ const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& fon
         juce::LowLevelGraphicsSoftwareRenderer renderer(drawn);
         renderer.setFont(font);
         renderer.setFill(colour);
-        renderer.drawGlyph(glyphNumber,
-                           juce::AffineTransform::translation(float(-made.offset.x) + float(subPixel) / 256.0f,
-                                                              float(-made.offset.y)));
+        renderer.drawGlyph(glyphNumber, juce::AffineTransform::translation(
+                                            float(-made.offset.x) + float(subPixel) / 256.0f, float(-made.offset.y)));
     }
     made.mask = juce::Image(juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
     const juce::Image::BitmapData from(drawn, juce::Image::BitmapData::readOnly);
@@ -333,7 +331,8 @@ void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
         return;
     const int y = juce::roundToInt(t.getTranslationY() + oy);
     // In user coordinates: the device position less the paint's own (whole-pixel) origin.
-    const juce::Point<int> at(wholeX + glyph->offset.x - juce::roundToInt(ox), y + glyph->offset.y - juce::roundToInt(oy));
+    const juce::Point<int> at(wholeX + glyph->offset.x - juce::roundToInt(ox),
+                              y + glyph->offset.y - juce::roundToInt(oy));
     saveState();
     clipToImageAlpha(glyph->mask, juce::AffineTransform::translation(at.toFloat()));
     fillRect(glyph->mask.getBounds() + at, false);

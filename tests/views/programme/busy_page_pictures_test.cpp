@@ -59,13 +59,13 @@ PictureDifference differenceOf(const juce::Image& a, const juce::Image& b, juce:
         for (int x = region.getX(); x < region.getRight(); ++x)
         {
             const juce::Colour ca = da.getPixelColour(x, y), cb = db.getPixelColour(x, y);
-            const int channel = std::max({std::abs(ca.getRed() - cb.getRed()), std::abs(ca.getGreen() - cb.getGreen()),
-                                          std::abs(ca.getBlue() - cb.getBlue()),
-                                          std::abs(ca.getAlpha() - cb.getAlpha())});
+            const int channel =
+                std::max({std::abs(ca.getRed() - cb.getRed()), std::abs(ca.getGreen() - cb.getGreen()),
+                          std::abs(ca.getBlue() - cb.getBlue()), std::abs(ca.getAlpha() - cb.getAlpha())});
             if (channel > 0)
             {
-                d.box = d.pixels == 0 ? juce::Rectangle<int>(x, y, 1, 1)
-                                      : d.box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+                d.box =
+                    d.pixels == 0 ? juce::Rectangle<int>(x, y, 1, 1) : d.box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
                 ++d.pixels;
             }
             d.largest = std::max(d.largest, channel);
@@ -77,13 +77,14 @@ PictureDifference differenceOf(const juce::Image& a, const juce::Image& b, juce:
     threads. */
 juce::Image paintOf(juce::Component& page, int threads = 1)
 {
+    const int before = pagePaintThreads();
     setPagePaintThreads(threads);
     juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
     {
         juce::Graphics g(image);
         page.paint(g);
     }
-    setPagePaintThreads(1);
+    setPagePaintThreads(before);
     return image;
 }
 
@@ -113,8 +114,7 @@ void checkPicture(const juce::Image& picture, const std::string& name, juce::Rec
     const juce::Image reference = juce::ImageFileFormat::loadFrom(referenceFile);
     ASSERT_EQ(reference.getBounds(), picture.getBounds()) << name;
     const PictureDifference d = differenceOf(reference, picture, region);
-    EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest << " within "
-                           << d.box.toString();
+    EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest << " within " << d.box.toString();
 }
 
 // Played back in bands, a few pixels (a thousandth at most) may round a step or a few differently, where a clip's

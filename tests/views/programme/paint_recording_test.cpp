@@ -131,10 +131,10 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
 
 TEST_F(PaintRecordingTest, NamesInNewScriptsPaintedInBandsMatchOneThread)
 {
-    const char* const names[] = {"\xCE\xA7\xCE\xBF\xCF\x81\xCF\x89\xCE\xB4\xCE\xAF\xCE\xB1",  // Greek
+    const char* const names[] = {"\xCE\xA7\xCE\xBF\xCF\x81\xCF\x89\xCE\xB4\xCE\xAF\xCE\xB1",          // Greek
                                  "\xD0\xA5\xD0\xBE\xD1\x80 \xD0\xB2\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB8", // Cyrillic
-                                 "\xD4\xB5\xD6\x80\xD5\xA3\xD5\xB9",                                     // Armenian
-                                 "\xD7\x9E\xD7\xA7\xD7\x94\xD7\x9C\xD7\x94"};                          // Hebrew
+                                 "\xD4\xB5\xD6\x80\xD5\xA3\xD5\xB9",                                  // Armenian
+                                 "\xD7\x9E\xD7\xA7\xD7\x94\xD7\x9C\xD7\x94"};                         // Hebrew
     SpatialAnalysis programme = quillon::testing::busySpatialProgramme(8, 10.0, 20.0);
     for (std::size_t i = 0; i < std::size(names); ++i)
         programme.objects[2 * i].name = names[i];
@@ -151,6 +151,7 @@ TEST_F(PaintRecordingTest, NamesInNewScriptsPaintedInBandsMatchOneThread)
             namesShown += caption.text == juce::String::fromUTF8(name) ? 1 : 0;
     ASSERT_GE(namesShown, 2) << "the chips with the new names find room";
 
+    const int before = pagePaintThreads();
     const auto paint = [&](int threads)
     {
         setPagePaintThreads(threads);
@@ -159,7 +160,7 @@ TEST_F(PaintRecordingTest, NamesInNewScriptsPaintedInBandsMatchOneThread)
             juce::Graphics g(image);
             view.paint(g);
         }
-        setPagePaintThreads(1);
+        setPagePaintThreads(before);
         return image;
     };
     const juce::Image banded = paint(maxPagePaintThreads); // the first paint of these glyphs

@@ -11,6 +11,7 @@
 #include "editor/ui_language.h"
 #include "model/parsed_adm.h"
 #include "support/adm_documents.h"
+#include "views/programme/banded_paint.h"
 #include "views/programme/drawing_helpers.h"
 #include "views/support/page_bench.h"
 
@@ -524,42 +525,49 @@ TEST_F(SpatialPage, APartialRepaintPaintsTheSamePixels)
     move(view->topViewPoint(programme.objects[1].keyframes[45].x, programme.objects[1].keyframes[45].y));
     const juce::Rectangle<float> top = Inspect::topViewArea(*view), side = Inspect::sideViewArea(*view);
 
-    juce::Image whole = transparentImage(view->getWidth(), view->getHeight());
+    // On one thread, and in bands on the most threads (where the bands' own rounding adds a few levels).
+    const int threadsBefore = pagePaintThreads();
+    for (const auto& [threads, allowed] : {std::pair{1, 6}, std::pair{maxPagePaintThreads, 16}})
     {
-        juce::Graphics g(whole);
-        view->paint(g);
-    }
-    const std::vector<SpatialView::ObjectState> states = view->activeObjectsAt();
-    const juce::Point<int> spiky = view->topViewPoint(states[0].state.x, states[0].state.y).toInt();
-    const juce::Rectangle<int> regions[] = {
-        // Only the halo of a marker reaches this square, 8 to 14 px right of its centre.
-        juce::Rectangle<int>(spiky.x + 8, spiky.y - 3, 6, 6),
-        side.toNearestInt(),
-        top.withWidth(top.getWidth() / 3).toNearestInt(),
-        juce::Rectangle<int>(0, int(top.getCentreY()) - 20, view->getWidth(), 40),
-        juce::Rectangle<int>(int(top.getRight()) + 2, int(top.getY()) - 50, 150, 120),
-        juce::Rectangle<int>(int(top.getCentreX()) - 7, int(top.getY()) - 9, 13, 13),
-    };
-    for (const juce::Rectangle<int>& region : regions)
-    {
-        juce::Image part = transparentImage(view->getWidth(), view->getHeight());
+        setPagePaintThreads(threads);
+        juce::Image whole = transparentImage(view->getWidth(), view->getHeight());
         {
-            juce::Graphics g(part);
-            g.reduceClipRegion(region);
+            juce::Graphics g(whole);
             view->paint(g);
         }
-        // The renderer itself fills a clipped gradient or image up to four levels differently; a figure left out
-        // would differ by far more.
-        int largest = 0;
-        for (int y = region.getY(); y < region.getBottom(); ++y)
-            for (int x = region.getX(); x < region.getRight(); ++x)
+        const std::vector<SpatialView::ObjectState> states = view->activeObjectsAt();
+        const juce::Point<int> spiky = view->topViewPoint(states[0].state.x, states[0].state.y).toInt();
+        const juce::Rectangle<int> regions[] = {
+            // Only the halo of a marker reaches this square, 8 to 14 px right of its centre.
+            juce::Rectangle<int>(spiky.x + 8, spiky.y - 3, 6, 6),
+            side.toNearestInt(),
+            top.withWidth(top.getWidth() / 3).toNearestInt(),
+            juce::Rectangle<int>(0, int(top.getCentreY()) - 20, view->getWidth(), 40),
+            juce::Rectangle<int>(int(top.getRight()) + 2, int(top.getY()) - 50, 150, 120),
+            juce::Rectangle<int>(int(top.getCentreX()) - 7, int(top.getY()) - 9, 13, 13),
+        };
+        for (const juce::Rectangle<int>& region : regions)
+        {
+            juce::Image part = transparentImage(view->getWidth(), view->getHeight());
             {
-                const juce::PixelARGB a = part.getPixelAt(x, y).getPixelARGB(),
-                                      b = whole.getPixelAt(x, y).getPixelARGB();
-                for (int c = 0; c < 4; ++c)
-                    largest = std::max(largest, std::abs(int(a.getNativeARGB() >> (8 * c) & 0xFF) -
-                                                         int(b.getNativeARGB() >> (8 * c) & 0xFF)));
+                juce::Graphics g(part);
+                g.reduceClipRegion(region);
+                view->paint(g);
             }
-        EXPECT_LE(largest, 6) << region.toString();
+            // The renderer itself fills a clipped gradient or image up to four levels differently; a figure left out
+            // would differ by far more.
+            int largest = 0;
+            for (int y = region.getY(); y < region.getBottom(); ++y)
+                for (int x = region.getX(); x < region.getRight(); ++x)
+                {
+                    const juce::PixelARGB a = part.getPixelAt(x, y).getPixelARGB(),
+                                          b = whole.getPixelAt(x, y).getPixelARGB();
+                    for (int c = 0; c < 4; ++c)
+                        largest = std::max(largest, std::abs(int(a.getNativeARGB() >> (8 * c) & 0xFF) -
+                                                             int(b.getNativeARGB() >> (8 * c) & 0xFF)));
+                }
+            EXPECT_LE(largest, allowed) << region.toString() << " on " << threads << " threads";
+        }
     }
+    setPagePaintThreads(threadsBefore);
 }
