@@ -17,28 +17,12 @@
 #include "support/paint_times.h"
 #include "views/programme/banded_paint.h"
 #include "views/programme/spatial_view.h"
-
-namespace quillon
-{
-/** The page's focus box and hover, which the benchmark sets as a user would. */
-struct SpatialViewInspection
-{
-    static void focus(SpatialView& v, int objectIndex)
-    {
-        v.focusBox.setSelectedId(objectIndex + 2, juce::sendNotificationSync);
-    }
-    static int hoverObject(const SpatialView& v) { return v.hoverObject; }
-};
-} // namespace quillon
+#include "views/support/busy_spatial_page.h"
 
 using namespace quillon;
 
 namespace
 {
-constexpr int objectCount = 118;
-constexpr double seconds = 60.0;
-constexpr double rate = 20.0;
-constexpr double paintTime = 30.0;
 
 struct Page
 {
@@ -46,22 +30,7 @@ struct Page
     {
         view.hideTimeControls();
         view.setSize(1600, 1000);
-        view.setSpatialAnalysis(testing::busySpatialProgramme(objectCount, seconds, rate));
-        view.setProgrammeDuration(seconds);
-        view.setTime(paintTime);
-        SpatialViewInspection::focus(view, 3);
-        // Hover the first object whose marker is not covered by another.
-        for (const SpatialView::ObjectState& s : view.activeObjectsAt())
-        {
-            const juce::Point<float> p = view.topViewPoint(s.state.x, s.state.y);
-            if (view.objectAt(p) != s.objectIndex)
-                continue;
-            const juce::MouseEvent move(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f,
-                                        0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), p,
-                                        juce::Time::getCurrentTime(), 0, false);
-            view.mouseMove(move);
-            break;
-        }
+        testing::showBusySpatialProgramme(view);
     }
     juce::ScopedJuceInitialiser_GUI gui;
     SpatialView view;

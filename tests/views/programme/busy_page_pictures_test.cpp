@@ -13,20 +13,8 @@
 #include "views/programme/banded_paint.h"
 #include "views/programme/spatial_view.h"
 #include "views/programme/view_3d.h"
+#include "views/support/busy_spatial_page.h"
 #include "views/support/page_bench.h"
-
-namespace quillon
-{
-/** The spatial page's focus box and hover, set as a user sets them. */
-struct SpatialViewInspection
-{
-    static void focus(SpatialView& v, int objectIndex)
-    {
-        v.focusBox.setSelectedId(objectIndex + 2, juce::sendNotificationSync);
-    }
-    static int hoverObject(const SpatialView& v) { return v.hoverObject; }
-};
-} // namespace quillon
 
 using namespace quillon;
 using namespace quillon::testing;
@@ -176,18 +164,7 @@ TEST_F(BusyPagePictures, SpatialWithAFocusAndAHover)
     SpatialView view;
     view.hideTimeControls();
     mount(view, width, height);
-    view.setSpatialAnalysis(busySpatialProgramme(objectCount, seconds, rate));
-    view.setProgrammeDuration(seconds);
-    view.setTime(30.0);
-    SpatialViewInspection::focus(view, 3);
-    for (const SpatialView::ObjectState& s : view.activeObjectsAt())
-    {
-        const juce::Point<float> p = view.topViewPoint(s.state.x, s.state.y);
-        if (view.objectAt(p) != s.objectIndex)
-            continue;
-        view.mouseMove(mouseEventAt(view, p));
-        break;
-    }
+    showBusySpatialProgramme(view);
     ASSERT_GE(SpatialViewInspection::hoverObject(view), 0);
     const juce::Image picture = paintOf(view);
     checkPicture(picture, "spatial");
