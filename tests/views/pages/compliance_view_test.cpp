@@ -14,6 +14,8 @@
 using namespace quillon;
 using quillon::testing::nearestOf;
 using quillon::testing::PageTest;
+using quillon::testing::expectLegibleTexts;
+using quillon::testing::expectReadableTexts;
 using quillon::testing::snapshot;
 
 namespace
@@ -172,11 +174,11 @@ TEST_F(ComplianceViewTest, RealFileWithWarnAndFailRows)
     useLook(false, 1);
     page.setSize(1000, 900);
     page.setReport(realReport(&render, 1));
-    snapshot(page, "compliance_view", "french");
+    expectLegibleTexts(page, "compliance_view", "french");
 
     useLook(true, 0);
     page.setReport(report);
-    image = snapshot(page, "compliance_view", "light");
+    image = expectReadableTexts(page, "compliance_view", "light");
     EXPECT_EQ(accentAt(image, 40, 16), pink);
     EXPECT_EQ(accentAt(image, 40, 100), orange);
 }

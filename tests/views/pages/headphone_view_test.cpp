@@ -751,10 +751,10 @@ TEST_F(HeadphoneViewTest, Snapshots)
     probe.choose(probe.editCombo(), "Studio");
     EXPECT_EQ(page->getNoteText(),
               juce::String::fromUTF8("Inactif : choisir la sortie Binaural pour entendre les profils."));
-    snapshot(*page, "headphones", "french");
+    quillon::testing::expectReadableTexts(*page, "headphones", "french");
 
     useLook(true, 0);
     page->setBinauralOutputActive(true);
     page->updateTexts();
-    snapshot(*page, "headphones", "light");
+    expectReadableTexts(*page, "headphones", "light");
 }

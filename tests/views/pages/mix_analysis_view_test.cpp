@@ -554,11 +554,11 @@ TEST_F(MixAnalysisViewTest, SnapshotsOfNamedStates)
 
     useLook(false, 1);
     view.updateTexts();
-    testing::snapshot(view, page, "french");
+    testing::expectLegibleTexts(view, page, "french");
 
     useLook(true, 0);
     view.updateTexts();
-    testing::snapshot(view, page, "light");
+    testing::expectReadableTexts(view, page, "light");
 
     useLook(false, 0);
     view.updateTexts();

@@ -415,6 +415,6 @@ TEST_F(WelcomeViewTest, SnapshotsOfTheNamedStates)
     quillon::testing::snapshot(page, "welcome", "short_page_logotype");
     useLook(true, 1);
     page.updateTexts();
-    quillon::testing::snapshot(page, "welcome", "short_page_logotype_light_fr");
+    quillon::testing::expectLegibleTexts(page, "welcome", "short_page_logotype_light_fr");
 }
 } // namespace

@@ -20,6 +20,8 @@ namespace
 using quillon::testing::PageTest;
 using quillon::testing::PointerDriver;
 using quillon::testing::pumpMessagesUntil;
+using quillon::testing::expectLegibleTexts;
+using quillon::testing::expectReadableTexts;
 using quillon::testing::snapshot;
 namespace support = quillon::testing;
 
@@ -255,7 +257,7 @@ TEST_F(LoudnessPageTest, RealFilesInEveryStateOfTheFileData)
     {
         ScopedLook french(*this, 1, false);
         page.repaint();
-        snapshot(page, "loudness", "analysis_failed_french");
+        expectReadableTexts(page, "loudness", "analysis_failed_french");
     }
 
     // The bed of the EAR file, its render still measuring.
@@ -277,7 +279,7 @@ TEST_F(LoudnessPageTest, RealFilesInEveryStateOfTheFileData)
     {
         ScopedLook frenchLight(*this, 1, true);
         page.repaint();
-        snapshot(page, "loudness", "bed_rendered_french_light");
+        expectReadableTexts(page, "loudness", "bed_rendered_french_light");
     }
     page.setAnalysis(bed);
     EXPECT_EQ(page.getRender(), nullptr) << "a new analysis drops the render";
@@ -320,7 +322,7 @@ TEST_F(LoudnessPageTest, LiveBlockFollowsTheSnapshots)
     {
         ScopedLook french(*this, 1, false);
         page.repaint();
-        snapshot(page, "loudness", "live_plugin_tip_french");
+        expectReadableTexts(page, "loudness", "live_plugin_tip_french");
     }
 
     const juce::Rectangle<int> resetBefore = page.getResetLiveButton().getBounds();

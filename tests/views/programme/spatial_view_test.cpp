@@ -489,7 +489,7 @@ TEST_F(SpatialPage, FrenchAndLight)
     EXPECT_EQ(Inspect::focusBox(*view).getSelectedId(), 1);
     EXPECT_EQ(Inspect::collisionLabel(*view).getText(), "Collision <");
     EXPECT_EQ(Inspect::focusBox(*view).getTextWhenNothingSelected(), "Focus : tous les objets");
-    snapshot(*view, page, "french");
+    expectLegibleTexts(*view, page, "french");
     useLook(true, 0);
     // As the editor switches a theme: colour overrides follow the palette, the controls take the new look.
     recolourComponents(true, *view);
@@ -497,7 +497,7 @@ TEST_F(SpatialPage, FrenchAndLight)
     view->updateTexts();
     EXPECT_EQ(Inspect::collisionLabel(*view).findColour(juce::Label::textColourId), ThemeColours::textDim);
     EXPECT_EQ(Inspect::focusBox(*view).getItemText(0), "All objects");
-    snapshot(*view, page, "light");
+    expectReadableTexts(*view, page, "light");
 }
 
 TEST_F(SpatialPage, ThresholdSliderWidensTheDensity)

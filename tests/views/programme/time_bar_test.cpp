@@ -72,7 +72,7 @@ TEST_F(TimeBarTest, StartsWithoutARangeAndExplainsWhy)
     EXPECT_EQ(caption(bar).getText(), "Temps");
     EXPECT_EQ(slider(bar).getTooltip(),
               juce::String::fromUTF8("Pas encore de durée : l'analyse audio donne la durée du programme."));
-    quillon::testing::snapshot(bar, "time_bar", "no_range_french");
+    quillon::testing::expectLegibleTexts(bar, "time_bar", "no_range_french");
 
     bar.setTime(30.0);
     EXPECT_EQ(bar.getTime(), 0.0) << "no range: setTime changes nothing";
@@ -182,6 +182,6 @@ TEST_F(TimeBarTest, DraggingTheSliderSeeks)
     EXPECT_EQ(label(bar), (TimeBar::timeText(seeks.back()) + " / 1:40.0").toStdString());
 
     useLook(true, 0);
-    quillon::testing::snapshot(bar, "time_bar", "at_middle_light");
+    quillon::testing::expectReadableTexts(bar, "time_bar", "at_middle_light");
 }
 } // namespace

@@ -22,6 +22,8 @@ namespace
 using quillon::testing::PageTest;
 using quillon::testing::PointerDriver;
 using quillon::testing::pumpMessagesUntil;
+using quillon::testing::expectLegibleTexts;
+using quillon::testing::expectReadableTexts;
 using quillon::testing::snapshot;
 namespace support = quillon::testing;
 
@@ -146,7 +148,7 @@ TEST_F(TimelinePage, RealProgrammeRowsInEitherOrderOfTheSetters)
     snapshot(objectsFirst, "timeline", "ear_file_plugin");
     useLook(true, 1);
     objectsFirst.updateTexts();
-    snapshot(objectsFirst, "timeline", "ear_file_plugin_french_light");
+    expectLegibleTexts(objectsFirst, "timeline", "ear_file_plugin_french_light");
     useLook(false, 0);
 
     objectsFirst.setPlayheadTime(0.1);

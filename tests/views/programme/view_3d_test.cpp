@@ -278,9 +278,9 @@ TEST_F(Page3D, SizesAndGlitchRunUnderEveryCamera)
 
     useLook(false, 1);
     view->updateTexts();
-    snapshot(*view, page, "french");
+    expectReadableTexts(*view, page, "french");
     useLook(true, 0);
-    snapshot(*view, page, "light");
+    expectReadableTexts(*view, page, "light");
 }
 
 TEST_F(Page3D, CameraThroughTheViewsOwnHandlers)

@@ -614,11 +614,11 @@ TEST_F(WaveformFilesTest, EarTestFile)
     useLook(false, 1);
     view.updateTexts();
     EXPECT_TRUE(view.channelInspectorText().startsWith("Canal 1\n"));
-    quillon::testing::snapshot(view, "waveforms", "french");
+    quillon::testing::expectLegibleTexts(view, "waveforms", "french");
     useLook(true, 0);
     view.updateTexts();
     view.setPlayheadTime(0.1);
-    quillon::testing::snapshot(view, "waveforms", "light");
+    quillon::testing::expectReadableTexts(view, "waveforms", "light");
     useLook(false, 0);
 
     // Zoomed to the shortest window, a column covers less than one envelope point: every column of a sounding
