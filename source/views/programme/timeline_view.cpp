@@ -179,9 +179,11 @@ void TimelineView::resized()
     viewport.setBounds(0, stripHeight, width, height - stripHeight);
     content.viewportHeight = viewport.getMaximumVisibleHeight();
     const int rows = static_cast<int>(content.rows.size());
-    content.setSize(
-        std::max(0, viewport.getMaximumVisibleWidth()),
-        std::max(static_cast<int>(content.rowHeight() * static_cast<float>(rows) + 100.0f), content.viewportHeight));
+    // Twice: the vertical scroll bar shows or hides with the content's height, which changes the visible width.
+    for (int pass = 0; pass < 2; ++pass)
+        content.setSize(std::max(0, viewport.getMaximumVisibleWidth()),
+                        std::max(static_cast<int>(content.rowHeight() * static_cast<float>(rows) + 100.0f),
+                                 content.viewportHeight));
 }
 
 void TimelineView::drawSoloMuteButtons(juce::Graphics& g, juce::Rectangle<float> area, std::uint8_t flags)
@@ -320,6 +322,29 @@ juce::String TimelineView::Content::rulerLabel(double seconds, double duration)
     return juce::String(whole / 60) + ":" + juce::String(whole % 60).paddedLeft('0', 2);
 }
 
+std::vector<TimelineView::Content::RulerLabel> TimelineView::Content::rulerLabels() const
+{
+    // Each label starts 3 px right of its tick, moved left as far as it must to end inside the page; one that
+    // would touch the label before it is left out, except the axis's end, which the one before it gives way to.
+    constexpr int gap = 4;
+    const juce::Font font = appFont(11.0f);
+    const int right = getWidth();
+    std::vector<RulerLabel> labels;
+    const std::vector<double> ticks = rulerTicks(duration);
+    for (size_t i = 0; i < ticks.size(); ++i)
+    {
+        const juce::String text = rulerLabel(ticks[i], duration);
+        const int width = static_cast<int>(std::ceil(font.getStringWidthFloat(text))) + 1;
+        const int x = std::max(0, std::min(static_cast<int>(timeToX(ticks[i])) + 3, right - width));
+        const bool last = i + 1 == ticks.size();
+        while (last && labels.size() > 1 && labels.back().bounds.getRight() + gap > x)
+            labels.pop_back();
+        if (labels.empty() || labels.back().bounds.getRight() + gap <= x)
+            labels.push_back({text, {x, 76, width, 14}});
+    }
+    return labels;
+}
+
 bool TimelineView::Content::anyRowSoloed() const
 {
     const SoloMuteState* state = owner.soloMute;
@@ -364,18 +389,16 @@ void TimelineView::Content::paint(juce::Graphics& g)
     const float axisWidth = trackWidth();
     const float axisEnd = leftColumn + axisWidth;
 
-    g.setFont(appFont(11.0f));
     for (const double t : rulerTicks(duration))
-    {
-        const int x = static_cast<int>(timeToX(t));
         if (height - 16 > 0)
         {
             g.setColour(ThemeColours::card);
-            g.fillRect(x, 8, 1, height - 16);
+            g.fillRect(static_cast<int>(timeToX(t)), 8, 1, height - 16);
         }
-        g.setColour(ThemeColours::textDim);
-        g.drawText(rulerLabel(t, duration), x + 3, 76, 52, 14, juce::Justification::centredLeft, false);
-    }
+    g.setFont(appFont(11.0f));
+    g.setColour(ThemeColours::textDim);
+    for (const RulerLabel& label : rulerLabels())
+        g.drawText(label.text, label.bounds, juce::Justification::centredLeft, false);
 
     g.setColour(ThemeColours::textDim);
     g.setFont(appFont(11.5f));

@@ -100,6 +100,15 @@ class TimelineView : public juce::Component
         static juce::String rulerLabel(double seconds, double duration);
         static constexpr int maxRulerTicks = 64;
 
+        /** A ruler label as the page draws it: its text and the box it is drawn in. */
+        struct RulerLabel
+        {
+            juce::String text;
+            juce::Rectangle<int> bounds;
+        };
+        /** The labels of the ruler's ticks for the current width and duration. */
+        std::vector<RulerLabel> rulerLabels() const;
+
         void paint(juce::Graphics&) override;
         void mouseDown(const juce::MouseEvent&) override;
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "editor/app_font.h"
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "engine/renderer.h"
@@ -233,6 +234,74 @@ TEST_F(TimelinePage, RowHeightsShareTheVisibleHeight)
     EXPECT_EQ(page.getContent().duration, 0.0);
     EXPECT_FLOAT_EQ(page.getContent().timeToX(3.0), 164.0f);
     snapshot(page, "timeline", "all_keyframes_at_zero");
+}
+
+TEST_F(TimelinePage, ContentFillsWhatTheScrollBarLeavesAsRowsComeAndGo)
+{
+    // Each step from the one before on the same page: many rows show the vertical scroll bar, few hide it.
+    struct Step
+    {
+        int objects;
+        int height;
+        bool scrolls;
+    };
+    const Step steps[] = {{40, 500, true}, {3, 500, false}, {40, 500, true}, {40, 1200, false}, {40, 400, true}};
+    TimelineView page;
+    mount(page, 900, 500);
+    for (const Step& step : steps)
+    {
+        page.setSize(900, step.height);
+        page.setSpatialAnalysis(objectsWithKeyframes(
+            std::vector<std::vector<double>>(static_cast<size_t>(step.objects), std::vector<double>{0.0, 3.0})));
+        const TimelineView::Content& content = page.getContent();
+        const int visibleWidth = content.getParentComponent()->getWidth();
+        SCOPED_TRACE(std::to_string(step.objects) + " rows in " + std::to_string(step.height) + " px");
+        EXPECT_EQ(content.getHeight() > content.getParentComponent()->getHeight(), step.scrolls);
+        EXPECT_EQ(visibleWidth, step.scrolls ? 900 - 16 : 900);
+        EXPECT_EQ(content.getWidth(), visibleWidth) << "the axis ends where the page shows it";
+        ASSERT_FALSE(content.rulerLabels().empty());
+        EXPECT_LE(content.rulerLabels().back().bounds.getRight(), visibleWidth);
+    }
+    snapshot(page, "timeline", "scrolled_rows");
+}
+
+TEST_F(TimelinePage, RulerLabelsStayInsideAndApartAtEveryWidth)
+{
+    struct Case
+    {
+        double duration;
+        int width;
+    };
+    const Case cases[] = {{3.0, 1000}, {3.0, 560}, {3.0, 300}, {8.0, 400}, {2.0, 560}, {2.0, 330}, {59.9, 560},
+                          {75.0, 560}, {3600.0, 400}, {30.0, 250}};
+    for (const Case& c : cases)
+    {
+        TimelineView page;
+        mount(page, c.width, 400);
+        page.setSpatialAnalysis(objectsWithKeyframes({{0.0, c.duration}}));
+        const TimelineView::Content& content = page.getContent();
+        const std::vector<TimelineView::Content::RulerLabel> labels = content.rulerLabels();
+        SCOPED_TRACE(std::to_string(c.duration) + " s at " + std::to_string(c.width) + " px");
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, TimelineView::Content::rulerLabel(0.0, c.duration));
+        EXPECT_EQ(labels.back().text, TimelineView::Content::rulerLabel(content.rulerTicks(c.duration).back(),
+                                                                        c.duration))
+            << "the end of the axis keeps its label";
+        const juce::Font font = appFont(11.0f);
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            const juce::Rectangle<int>& box = labels[i].bounds;
+            EXPECT_GE(box.getX(), 0) << labels[i].text;
+            EXPECT_LE(box.getRight(), content.getWidth()) << labels[i].text;
+            EXPECT_GE(static_cast<float>(box.getWidth()), font.getStringWidthFloat(labels[i].text))
+                << labels[i].text << " is cut";
+            if (i > 0)
+                EXPECT_GE(box.getX(), labels[i - 1].bounds.getRight() + 4)
+                    << labels[i - 1].text << " and " << labels[i].text << " collide";
+        }
+        if (c.width == 560)
+            snapshot(page, "timeline", "ruler_" + std::to_string(static_cast<int>(c.duration * 10)) + "_560");
+    }
 }
 
 TEST_F(TimelinePage, SpeakerStripTakesWhatItsChipsNeed)
