@@ -28,6 +28,7 @@
 #include "support/analysed_file.h"
 #include "support/bed_and_objects_file.h"
 #include "support/dummy_jack_server.h"
+#include "support/fixtures.h"
 #include "support/temporary_file.h"
 #include "support/temporary_folder.h"
 
@@ -512,6 +513,28 @@ TEST_F(StereoComparisonTest, AFailureAfterASuccessKeepsTheEarlierComparisonInThe
     // The next success replaces the failure text with the summary.
     compare(window, fileOf(Programme::get().delayedFlac));
     EXPECT_TRUE(panel(window).statusText.startsWith(juce::String(name) + "   |   "));
+}
+
+TEST_F(StereoComparisonTest, AStereoFileCutShortSaysSoInThePanelInBothLanguages)
+{
+    // The aligned version with the second half of its bytes missing (a download broken off): it holds about 10 s
+    // of the 20 s its header declares.
+    const std::string whole = testing::readWholeFile(Programme::get().alignedWave.path());
+    const auto cut = testing::TemporaryFile::withBytes(whole.substr(0, whole.size() / 2), ".wav");
+    EditorWindow window(true, 1100, 700);
+    openProgramme(window);
+    showMixAnalysisPage(window);
+    compare(window, fileOf(cut));
+    const StereoComparisonState& state = window.processor().stereoState;
+    ASSERT_TRUE(state.comparison.ok) << state.comparison.error;
+    EXPECT_NEAR(state.comparison.stereoDurationSeconds, programmeSeconds / 2.0, 0.01);
+    EXPECT_TRUE(panel(window).statusText.contains("48.0 kHz   |   truncated: 10.0 s of 20.0 s   |   "))
+        << panel(window).statusText;
+    window.snapshot("stereo_panel_truncated");
+    window.editor().setLanguage(1);
+    EXPECT_TRUE(panel(window).statusText.contains(juce::String::fromUTF8("   |   tronqué : 10.0 s sur 20.0 s   |   ")))
+        << panel(window).statusText;
+    window.editor().setLanguage(0);
 }
 
 TEST_F(StereoComparisonTest, TheMixReportCarriesTheComparisonThroughAFailureUntilItIsRemoved)
