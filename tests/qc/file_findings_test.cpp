@@ -122,8 +122,9 @@ TEST(FileFindings, TestBwfGivesTheFindingsCheckedByHand)
                   "casque - LUFS, true peak -11,0 dBTP)",
                   "loudness.full | Integrated loudness, full mix (Quillon 7.1.4 render) = - | Loudness intégrée, mix "
                   "complet (rendu 7.1.4 de Quillon) = -",
-                  "lra | Loudness range (LRA), full mix (Quillon 7.1.4 render) = 0.0 LU | Plage de loudness (LRA), "
-                  "mix complet (rendu 7.1.4 de Quillon) = 0,0 LU",
+                  // A quarter of a second has no loudness range.
+                  "lra | Loudness range (LRA), full mix (Quillon 7.1.4 render) = - | Plage de loudness (LRA), "
+                  "mix complet (rendu 7.1.4 de Quillon) = -",
                   "truepeak.render | True peak, full mix (Quillon 7.1.4 render) = -16.6 dBTP | True peak, mix "
                   "complet (rendu 7.1.4 de Quillon) = -16,6 dBTP",
               }));
