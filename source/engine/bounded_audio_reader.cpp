@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -171,6 +172,13 @@ std::int64_t framesBeforeTheEnd(juce::AudioFormat& format, const juce::File& fil
     return std::min<std::int64_t>(asked, mapped->getMappedSection().getEnd());
 }
 
+/** WAV and AIFF code a frame in whole bytes; a header giving less (no bits, or under 8 bits of mono) describes
+    no audio that can be read, and the framework's readers divide by that size. */
+bool framesTakeWholeBytes(const juce::AudioFormatReader& reader)
+{
+    return std::uint64_t{reader.numChannels} * reader.bitsPerSample / 8 > 0;
+}
+
 BoundedAudioReader open(const juce::File& file)
 {
     juce::AudioFormatManager formats;
@@ -185,6 +193,8 @@ BoundedAudioReader open(const juce::File& file)
     const juce::String name = opened.reader->getFormatName();
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
+    if ((name == wav.getFormatName() || name == aiff.getFormatName()) && !framesTakeWholeBytes(*opened.reader))
+        return {};
     if (name == wav.getFormatName())
         opened.heldFrames = framesBeforeTheEnd(wav, file, opened.declaredFrames);
     else if (name == aiff.getFormatName())

@@ -324,6 +324,61 @@ TEST(StereoLoader, UnreadableFilesAreRefused)
     }
 }
 
+/** A WAV file of 16 bytes of audio, or an AIFF file of its COMM chunk alone (16 frames, no sound data chunk), whose
+    header gives each frame the channels and bits asked for. */
+std::string headerOnlyFile(const std::string& format, std::uint16_t channels, std::uint16_t bits)
+{
+    const auto little = [](std::uint32_t value, int bytes)
+    {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    const auto big = [](std::uint32_t value, int bytes)
+    {
+        std::string out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out += static_cast<char>((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    const std::string audio(16, '\x11');
+    if (format == "wav")
+    {
+        const std::string fmt = little(1, 2) + little(channels, 2) + little(48000, 4) +
+                                little(48000u * channels * bits / 8, 4) + little(channels * bits / 8u, 2) +
+                                little(bits, 2);
+        const std::string body = "WAVEfmt " + little(16, 4) + fmt + "data" + little(16, 4) + audio;
+        return "RIFF" + little(static_cast<std::uint32_t>(body.size()), 4) + body;
+    }
+    // 48000 Hz as an 80-bit extended number.
+    const std::string rate = big(0x400e, 2) + big(0xbb800000u, 4) + big(0, 4);
+    const std::string comm = big(channels, 2) + big(16, 4) + big(bits, 2) + rate;
+    const std::string body = "AIFFCOMM" + big(18, 4) + comm;
+    return "FORM" + big(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+TEST(StereoLoader, FramesOfNoWholeByteAreRefused)
+{
+    // A header whose frame takes less than a byte (no bits, or under 8 bits of mono) describes no audio that can
+    // be read: refused like any unreadable file, never a division by that size.
+    struct Case
+    {
+        const char* format;
+        std::uint16_t channels;
+        std::uint16_t bits;
+    };
+    for (const Case& c : {Case{"wav", 2, 0}, Case{"wav", 1, 4}, Case{"aiff", 2, 0}, Case{"aiff", 1, 4}})
+    {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.channels) + " x " + std::to_string(c.bits));
+        const auto file =
+            TemporaryFile::withBytes(headerOnlyFile(c.format, c.channels, c.bits), std::string(".") + c.format);
+        std::string error;
+        EXPECT_EQ(loadStereoReference(fileOf(file), 48000.0, error, {}), nullptr);
+        EXPECT_EQ(error, "unsupported or unreadable audio file");
+    }
+}
+
 TEST(StereoLoader, DamagedFilesNeverCrash)
 {
     // A FLAC file cut at several points, and a WAV file whose header promises far more than it holds: each
