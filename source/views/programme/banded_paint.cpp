@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,8 +57,15 @@ class BandWorkers
   private:
     BandWorkers()
     {
-        for (int i = 0; i < maxPagePaintThreads - 1; ++i)
-            threads.emplace_back([this] { serve(); });
+        // A system that refuses a thread leaves fewer helpers; the calling thread paints what they would have.
+        try
+        {
+            for (int i = 0; i < maxPagePaintThreads - 1; ++i)
+                threads.emplace_back([this] { serve(); });
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
 
     ~BandWorkers()
