@@ -71,13 +71,16 @@ void QuillonAudioProcessorEditor::startAdmDiff(const juce::File& chosen)
     showTabFor(&diffText);
     const std::uint64_t request = diffRequests.next();
     launchBackgroundJob(
-        [editor = juce::Component::SafePointer<Editor>(this), path = chosen.getFullPathName().toStdString(), request]
-        { admDiffJob(editor, path, request); });
+        [editor = juce::Component::SafePointer<Editor>(this), flag = windowCancelFlag,
+         path = chosen.getFullPathName().toStdString(), request] { admDiffJob(editor, flag, path, request); });
 }
 
 void QuillonAudioProcessorEditor::admDiffJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
-                                             std::string path, std::uint64_t request)
+                                             std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path,
+                                             std::uint64_t request)
 {
+    if (!stillWanted(cancelFlag))
+        return;
     // Only the chunks are read here; both documents are parsed and compared on the message thread.
     AdmDiffJobResult result{editor, toJuceString(path), readAdmData(path), request};
     handBack(editor, [result = std::move(result)](Editor& target) { target.handleAdmDiff(result); });

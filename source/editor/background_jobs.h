@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/background_job_registry.h"
+
 namespace quillon
 {
 /** Runs a job once on a one-shot thread of its own, at normal priority or, in the plug-in, at background
@@ -58,10 +60,11 @@ struct RenderProgressThrottle
     bool shouldPost(double fraction);
 };
 
-/** A job's cancel flag is still clear (a job without a flag is never cancelled). */
+/** A job's cancel flag is still clear (a job without a flag is cancelled only with every other) and the jobs
+    have not been told to stop because their code is about to go. */
 inline bool stillWanted(const std::shared_ptr<std::atomic<bool>>& cancelFlag)
 {
-    return cancelFlag == nullptr || !cancelFlag->load();
+    return (cancelFlag == nullptr || !cancelFlag->load()) && !BackgroundJobRegistry::processWide().stopRequested();
 }
 
 /** Whether a render result is still the one to apply, in the order of the tests: its cancel flag is clear, it

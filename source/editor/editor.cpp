@@ -230,6 +230,7 @@ QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
     cancelBackgroundJobs();
     if (stereoCancelFlag != nullptr)
         stereoCancelFlag->store(true);
+    windowCancelFlag->store(true);
     inspectorTree.setRootItem(nullptr);
     inspectorRoot.reset();
     setLookAndFeel(nullptr);

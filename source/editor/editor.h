@@ -73,6 +73,8 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
         threshold 0.1), then the analysis findings. A failed parse goes through every step, which shows it in
         its own way. Safe on any thread; never throws. */
     static Analysis buildAnalysis(const AdmData& adm);
+    /** The same, giving up between its steps once the flag is set (what it built so far is then incomplete). */
+    static Analysis buildAnalysis(const AdmData& adm, const std::shared_ptr<std::atomic<bool>>& cancelFlag);
 
     /** Starts a job on a thread of its own (normal priority in the standalone program, background in the
         plug-in); true when the thread started. The job holds only copies, shared read-only records, a safe
@@ -168,12 +170,14 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** The container branch: MP4, M4A and MOV files and files whose header is an ISO media file. */
     void loadMp4Container(const juce::File& file);
     /** The container read (on its own thread): always hands a result back, also for an unreadable file. */
-    static void parseMp4Job(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
-                            std::uint64_t openRequest);
+    static void parseMp4Job(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                            std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path, std::uint64_t openRequest);
     /** Applies a read container (on the message thread, when its open request is still the newest). */
     void handleMp4Info(const juce::String& path, std::shared_ptr<Mp4Info> info);
-    /** The parse job (on its own thread): reads the file's metadata, builds its bundle and hands both back. */
-    static void parseFileJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
+    /** The parse job (on its own thread): reads the file's metadata, builds its bundle and hands both back;
+        nothing once the flag is set (checked between its steps). */
+    static void parseFileJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                             std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path,
                              std::uint64_t openRequest);
     /** Applies a parsed file (on the message thread, when its open request is still the newest). */
     void handleParsedFile(const juce::String& path, const std::optional<AdmData>& adm,
@@ -200,8 +204,8 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
         std::uint64_t request = 0;
     };
     /** The comparison job (on its own thread): reads the second file's metadata chunks and hands them back. */
-    static void admDiffJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, std::string path,
-                           std::uint64_t request);
+    static void admDiffJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                           std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path, std::uint64_t request);
     /** Applies a comparison result while it is the newest one started. */
     void handleAdmDiff(const AdmDiffJobResult& result);
     /** The semantic differences of the processor's loaded metadata (A) and this second document (B). */
@@ -286,7 +290,8 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     void checkForUpdates();
     void updateUpdateBanner();
     /** Fetches the feed (on its own thread) and hands a version it found back. */
-    static void updateCheckJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor, const juce::URL& feed);
+    static void updateCheckJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                               std::shared_ptr<std::atomic<bool>> cancelFlag, const juce::URL& feed);
     void updateCheckResultHandler(const juce::String& version);
     /** The solo / mute clear button and, with `refreshSpeakers`, the Timeline's speaker strip for the current
         output (every speaker solo and mute cleared). Standalone program only. */
@@ -328,8 +333,8 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     /** The mix-analysis rules on their own thread, for the audio analysis the editor holds now. */
     void startMixReportJob();
     static void mixReportJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
-                             std::shared_ptr<const SpatialAnalysis> spatial, std::shared_ptr<const QcReport> qc,
-                             std::shared_ptr<const AudioAnalysis> analysis);
+                             std::shared_ptr<std::atomic<bool>> cancelFlag, std::shared_ptr<const SpatialAnalysis> spatial,
+                             std::shared_ptr<const QcReport> qc, std::shared_ptr<const AudioAnalysis> analysis);
     /** Takes a base report built for the editor's current audio analysis (the same object); drops any other. */
     void mixReportResultHandler(std::shared_ptr<const MixAnalysisReport> report,
                                 std::shared_ptr<const AudioAnalysis> analysis);
@@ -379,6 +384,9 @@ class QuillonAudioProcessorEditor : public juce::AudioProcessorEditor,
     AdmTreeNode admTree;
     juce::Time lastWheelEventTime;
     std::shared_ptr<std::atomic<bool>> stereoCancelFlag;
+    /** Set when the window goes: the jobs without a flag of their own (parse, restore, container, metadata
+        comparison, mix report, update check) stop at their next step, and nothing waits for them to end. */
+    std::shared_ptr<std::atomic<bool>> windowCancelFlag = std::make_shared<std::atomic<bool>>(false);
     bool stereoBusy = false;
     /** The stereo file the running comparison job reads, empty when it compares the loaded version again or no
         job runs: a comparison of the loaded version asked for meanwhile starts again on this file. */

@@ -94,22 +94,41 @@ bool QuillonAudioProcessorEditor::launchBackgroundJob(std::function<void()> job)
 
 QuillonAudioProcessorEditor::Analysis QuillonAudioProcessorEditor::buildAnalysis(const AdmData& adm)
 {
+    return buildAnalysis(adm, nullptr);
+}
+
+QuillonAudioProcessorEditor::Analysis
+QuillonAudioProcessorEditor::buildAnalysis(const AdmData& adm, const std::shared_ptr<std::atomic<bool>>& cancelFlag)
+{
     Analysis analysis;
     auto parsed = std::make_shared<ParsedAdm>(parseAdmXml(adm));
+    if (!stillWanted(cancelFlag))
+        return analysis;
     analysis.tree = buildAdmTree(*parsed);
     analysis.qcReport = checkAdmStructure(*parsed);
+    if (!stillWanted(cancelFlag))
+        return analysis;
     analysis.spatial = buildSpatialAnalysis(*parsed, 0.1f);
+    if (!stillWanted(cancelFlag))
+        return analysis;
     addAnalysisFindings(analysis.qcReport, analysis.spatial.objects, adm, *parsed);
     analysis.parsedAdm = std::move(parsed);
     return analysis;
 }
 
 void QuillonAudioProcessorEditor::parseFileJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
-                                               std::string path, std::uint64_t openRequest)
+                                               std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path,
+                                               std::uint64_t openRequest)
 {
     runParseJobStartHook(path);
+    if (!stillWanted(cancelFlag))
+        return;
     std::optional<AdmData> adm = readAdmData(path);
-    auto analysis = std::make_shared<const Analysis>(adm ? buildAnalysis(*adm) : Analysis{});
+    if (!stillWanted(cancelFlag))
+        return;
+    auto analysis = std::make_shared<const Analysis>(adm ? buildAnalysis(*adm, cancelFlag) : Analysis{});
+    if (!stillWanted(cancelFlag))
+        return;
     handBack(editor, [path = toJuceString(path), adm = std::move(adm), analysis = std::move(analysis),
                       openRequest](Editor& target) {
         // A file chosen after this one wins, whichever parse ends last.
@@ -172,7 +191,8 @@ void QuillonAudioProcessorEditor::loadFile(const juce::File& file)
     const juce::String name = file.getFileName();
     statusLabel.setText(localisedText("Loading ", "Chargement de ") + name + " ...", juce::dontSendNotification);
     juce::Component::SafePointer<Editor> editor(this);
-    launchBackgroundJob([editor, utf8Path = path.toStdString(), request] { parseFileJob(editor, utf8Path, request); });
+    launchBackgroundJob([editor, flag = windowCancelFlag, utf8Path = path.toStdString(), request]
+                        { parseFileJob(editor, flag, utf8Path, request); });
 }
 
 void QuillonAudioProcessorEditor::handleParsedFile(const juce::String& path, const std::optional<AdmData>& adm,

@@ -104,13 +104,17 @@ void QuillonAudioProcessorEditor::loadMp4Container(const juce::File& file)
     // `loadFile` took this open's request number; a file chosen after it wins, whichever read ends last.
     const std::uint64_t request = openRequests.current();
     juce::Component::SafePointer<Editor> editor(this);
-    launchBackgroundJob([editor, utf8Path = path.toStdString(), request] { parseMp4Job(editor, utf8Path, request); });
+    launchBackgroundJob([editor, flag = windowCancelFlag, utf8Path = path.toStdString(), request]
+                        { parseMp4Job(editor, flag, utf8Path, request); });
 }
 
 void QuillonAudioProcessorEditor::parseMp4Job(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
-                                              std::string path, std::uint64_t openRequest)
+                                              std::shared_ptr<std::atomic<bool>> cancelFlag, std::string path,
+                                              std::uint64_t openRequest)
 {
     runParseJobStartHook(path);
+    if (!stillWanted(cancelFlag))
+        return;
     auto info = std::make_shared<Mp4Info>(readMp4Info(std::filesystem::path(path)));
     handBack(editor, [path = toJuceString(path), info = std::move(info), openRequest](Editor& target) {
         if (target.openRequests.isNewest(openRequest))

@@ -341,7 +341,7 @@ void QuillonAudioProcessorEditor::restoreSession(const juce::String& axmlText, c
     const std::uint64_t request = openRequests.next();
     juce::Component::SafePointer<Editor> editor(this);
     launchBackgroundJob(
-        [editor, axml = axmlText.toStdString(), path = filePath.toStdString(), request]
+        [editor, flag = windowCancelFlag, axml = axmlText.toStdString(), path = filePath.toStdString(), request]
         {
             std::optional<AdmData> read;
             if (!path.empty())
@@ -355,7 +355,9 @@ void QuillonAudioProcessorEditor::restoreSession(const juce::String& axmlText, c
             }
             else
                 used.axml = axml;
-            auto analysis = std::make_shared<const Analysis>(buildAnalysis(used));
+            auto analysis = std::make_shared<const Analysis>(buildAnalysis(used, flag));
+            if (!stillWanted(flag))
+                return;
             handBack(editor,
                      [path = toJuceString(path), analysis = std::move(analysis), request, counts](Editor& target)
                      { target.handleRestoredSession(path, analysis, request, counts); });

@@ -42,13 +42,13 @@ void QuillonAudioProcessorEditor::checkForUpdates()
     // Stored before the download: a failed one also waits a day.
     setSetting("updateLastCheck", juce::String(now));
     juce::Component::SafePointer<Editor> editor(this);
-    launchBackgroundJob([editor, feed] { updateCheckJob(editor, feed); });
+    launchBackgroundJob([editor, flag = windowCancelFlag, feed] { updateCheckJob(editor, flag, feed); });
 }
 
 void QuillonAudioProcessorEditor::updateCheckJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
-                                                 const juce::URL& feed)
+                                                 std::shared_ptr<std::atomic<bool>> cancelFlag, const juce::URL& feed)
 {
-    const juce::String version = fetchLatestVersion(feed);
+    const juce::String version = fetchLatestVersion(feed, {}, cancelFlag.get());
     if (version.isNotEmpty())
         handBack(editor, [version](Editor& target) { target.updateCheckResultHandler(version); });
 }

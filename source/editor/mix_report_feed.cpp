@@ -18,19 +18,22 @@ void QuillonAudioProcessorEditor::startMixReportJob()
 {
     if (audioAnalysis == nullptr)
         return;
-    launchBackgroundJob([editor = juce::Component::SafePointer<Editor>(this),
+    launchBackgroundJob([editor = juce::Component::SafePointer<Editor>(this), flag = windowCancelFlag,
                          spatial = std::make_shared<const SpatialAnalysis>(spatialAnalysis),
                          qc = std::make_shared<const QcReport>(qcReport), analysis = audioAnalysis]
-                        { mixReportJob(editor, spatial, qc, analysis); });
+                        { mixReportJob(editor, flag, spatial, qc, analysis); });
 }
 
 void QuillonAudioProcessorEditor::mixReportJob(juce::Component::SafePointer<QuillonAudioProcessorEditor> editor,
+                                               std::shared_ptr<std::atomic<bool>> cancelFlag,
                                                std::shared_ptr<const SpatialAnalysis> spatial,
                                                std::shared_ptr<const QcReport> qc,
                                                std::shared_ptr<const AudioAnalysis> analysis)
 {
-    auto report = std::make_shared<const MixAnalysisReport>(
-        buildMixAnalysisReport(*spatial, *analysis, qc.get(), MixAnalysisThresholds()));
+    auto report = std::make_shared<const MixAnalysisReport>(buildMixAnalysisReport(
+        *spatial, *analysis, qc.get(), MixAnalysisThresholds(), [&cancelFlag] { return stillWanted(cancelFlag); }));
+    if (!stillWanted(cancelFlag))
+        return;
     handBack(editor, [report = std::move(report), analysis = std::move(analysis)](Editor& target)
              { target.mixReportResultHandler(report, analysis); });
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "editor/maker_site.h"
@@ -35,9 +36,52 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
     return buffer.body.size() >= buffer.limit ? 0 : length;
 }
 
-int abortWhenUnloading(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+/** How often a fetch that waits on the network looks whether it is still wanted. */
+constexpr int stopLookMilliseconds = 50;
+
+bool fetchStopped(const std::atomic<bool>* cancel)
 {
-    return BackgroundJobRegistry::processWide().stopRequested() ? 1 : 0;
+    return BackgroundJobRegistry::processWide().stopRequested() || (cancel != nullptr && cancel->load());
+}
+
+int abortWhenStopped(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return fetchStopped(static_cast<const std::atomic<bool>*>(cancel)) ? 1 : 0;
+}
+
+/** Runs the transfer, looking every 50 ms whether it is still wanted (a silent server never wakes the transfer
+    up); the transfer's own result, or an abort. */
+CURLcode performUnlessStopped(CURL* curl, const std::atomic<bool>* cancel)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    if (curl_multi_add_handle(multi, curl) == CURLM_OK)
+    {
+        int running = 1;
+        while (!fetchStopped(cancel))
+        {
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+            {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running == 0)
+            {
+                int left = 0;
+                result = CURLE_FAILED_INIT;
+                while (const CURLMsg* message = curl_multi_info_read(multi, &left))
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+                        result = message->data.result;
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, stopLookMilliseconds, nullptr);
+        }
+        curl_multi_remove_handle(multi, curl);
+    }
+    curl_multi_cleanup(multi);
+    return result;
 }
 
 void initialiseCurlOnce()
@@ -126,7 +170,7 @@ bool isFetchableFeed(const juce::URL& feed)
     return (scheme == "http" || scheme == "https") && feed.getDomain().isNotEmpty();
 }
 
-juce::String fetchLatestVersion(const juce::URL& feed, const FeedFetchLimits& limits)
+juce::String fetchLatestVersion(const juce::URL& feed, const FeedFetchLimits& limits, const std::atomic<bool>* cancel)
 {
     if (!isFetchableFeed(feed) || limits.maxBytes == 0)
         return {};
@@ -150,10 +194,11 @@ juce::String fetchLatestVersion(const juce::URL& feed, const FeedFetchLimits& li
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenUnloading);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = performUnlessStopped(curl, cancel);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,7 @@ struct FeedFetchLimits
 /** Fetches the feed (a GET without extra headers, over http or https only, redirects too) within the limits
     and returns the version of a 200 answer's first bytes, or empty: no answer, another status, too many
     redirects, a time-out or no valid version. Nothing of the answer but the version text is kept. Job thread;
-    gives up early when the module is being unloaded. */
-juce::String fetchLatestVersion(const juce::URL& feed, const FeedFetchLimits& limits = {});
+    gives up within about 50 ms, with nothing, once `cancel` (when given) is set or every job is told to stop. */
+juce::String fetchLatestVersion(const juce::URL& feed, const FeedFetchLimits& limits = {},
+                                const std::atomic<bool>* cancel = nullptr);
 } // namespace quillon

@@ -60,6 +60,11 @@ bool BackgroundJobRegistry::stopRequested() const noexcept
     return stopping.load();
 }
 
+void BackgroundJobRegistry::clearStopRequest() noexcept
+{
+    stopping.store(false);
+}
+
 BackgroundJobRegistry& BackgroundJobRegistry::processWide()
 {
     static BackgroundJobRegistry* const registry = new BackgroundJobRegistry();

@@ -9,8 +9,8 @@
 namespace quillon
 {
 /** Counts the background jobs that are running, so that whoever is about to unload the code they run (the last
-    processor going, the module's exit) can wait for them: a job still running module code when a host unloads
-    the plug-in would crash the host. Jobs are never waited for otherwise. Thread-safe. */
+    processor going, the module's exit) can tell them to stop and then wait for them: a job still running module
+    code when a host unloads the plug-in would crash the host. Jobs are never waited for otherwise. Thread-safe. */
 class BackgroundJobRegistry
 {
   public:
@@ -33,9 +33,12 @@ class BackgroundJobRegistry
     /** Returns true once no job is counted, false when the time ran out first. */
     bool waitUntilIdle(std::chrono::milliseconds timeout) const;
 
-    /** The code is about to be unloaded: jobs that can end early (a network fetch) see it and give up. */
+    /** The code is about to be unloaded (the last processor goes, the module exits): every job sees it at its
+        next step and gives up, so that the wait that follows is short. */
     void requestStop() noexcept;
     bool stopRequested() const noexcept;
+    /** A processor came after the last one went (a host adds a plug-in again): jobs may run to their end again. */
+    void clearStopRequest() noexcept;
 
     /** The one registry of the process. It stays alive until the process ends, so that a job that outlives
         the wait still finds it; the module's exit waits for it as its destructor would. */

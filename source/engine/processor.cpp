@@ -79,18 +79,24 @@ QuillonAudioProcessor::QuillonAudioProcessor(bool standalone)
     for (int i = 0; i < meterReadingCount; ++i)
         meterReadings[static_cast<size_t>(i)].store(initialReadings[i]);
     // Made now, before any job needs it, so that it outlasts what the process makes later.
-    BackgroundJobRegistry::processWide();
-    livingProcessors.fetch_add(1);
+    BackgroundJobRegistry& registry = BackgroundJobRegistry::processWide();
+    // The first processor after the last one went (a host adding the plug-in again): its jobs run to their end.
+    if (livingProcessors.fetch_add(1) == 0)
+        registry.clearStopRequest();
 }
 
 // The members go in reverse order; the engine, declared first, goes last and joins its stream thread first.
-// The last processor of the process waits (boundedly) for the editors' background jobs: the host may unload the
-// module as soon as it is gone, and a job still running its code would take the host down. The editors are gone
-// by now and have told their long jobs to stop at their next progress call.
+// The last processor of the process tells every background job to stop and then waits (boundedly) for them: the
+// host may unload the module as soon as it is gone, and a job still running its code would take the host down.
+// The editors are gone by now and have set their jobs' flags; the stop reaches what outlived them.
 QuillonAudioProcessor::~QuillonAudioProcessor()
 {
     if (livingProcessors.fetch_sub(1) == 1)
-        BackgroundJobRegistry::processWide().waitUntilIdle(BackgroundJobRegistry::exitWait);
+    {
+        BackgroundJobRegistry& registry = BackgroundJobRegistry::processWide();
+        registry.requestStop();
+        registry.waitUntilIdle(BackgroundJobRegistry::exitWait);
+    }
 }
 
 bool QuillonAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -38,9 +38,11 @@ std::vector<BilingualText> mixAnalysisLimits()
 }
 
 MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const QcReport* qc,
-                                         const MixAnalysisThresholds& thresholds) noexcept
+                                         const MixAnalysisThresholds& thresholds,
+                                         const std::function<bool()>& keepGoing) noexcept
 {
     MixAnalysisReport report;
+    const auto stopped = [&keepGoing] { return keepGoing && !keepGoing(); };
     try
     {
         report.limits = mixAnalysisLimits();
@@ -51,9 +53,15 @@ MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const A
             return report;
         }
         const MixMeasurements measurements = measureMixBlocks(spatial, audio, thresholds);
+        if (stopped())
+            return report;
         addUseOfSpaceItems(report, measurements, audio, thresholds);
         addDynamicsAndBalanceItems(report, measurements, audio, thresholds);
+        if (stopped())
+            return report;
         addSpatialCoherenceItems(report, spatial, thresholds);
+        if (stopped())
+            return report;
         addPhaseAndMonoItems(report, audio, thresholds);
         addPointsOfAttentionItems(report, spatial, audio, measurements, qc);
         sortObservations(report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/audio_analysis.h"
@@ -21,7 +22,9 @@ std::vector<BilingualText> mixAnalysisLimits();
     "audio.missing". `qc` may be null.
 
     A pure function of its inputs, safe on any thread. Never throws: a failure while building (in practice,
-    memory exhaustion) returns the report as it stands with `valid` false. */
+    memory exhaustion) returns the report as it stands with `valid` false. `keepGoing`, when given, is asked
+    between the rule groups; once it answers false the report is returned as it stands with `valid` false. */
 MixAnalysisReport buildMixAnalysisReport(const SpatialAnalysis& spatial, const AudioAnalysis& audio, const QcReport* qc,
-                                         const MixAnalysisThresholds& thresholds) noexcept;
+                                         const MixAnalysisThresholds& thresholds,
+                                         const std::function<bool()>& keepGoing = {}) noexcept;
 } // namespace quillon

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "editor/background_jobs.h"
@@ -245,6 +246,44 @@ TEST_F(BackgroundJobTest, LastProcessorWaitsForTheJobsBeforeItGoes)
     }
     EXPECT_TRUE(returned.load()) << "the processor went while a job still ran";
     EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+}
+TEST_F(BackgroundJobTest, LastProcessorTellsTheJobsToStopBeforeItWaits)
+{
+    // Jobs that run until they are told to stop: one without a flag of its own, one whose window flag is held by
+    // the job only (its window long gone). Quitting must not wait out the ten seconds of the unload's bound.
+    struct Case
+    {
+        const char* what;
+        bool withFlag;
+    };
+    const Case cases[] = {{"a job without a flag", false}, {"a job with its own flag, never set", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> started{false};
+        std::atomic<bool> told{false};
+        auto window = std::make_unique<EditorWindow>(false);
+        window->closeEditor();
+        const auto flag = c.withFlag ? std::make_shared<std::atomic<bool>>(false) : nullptr;
+        ASSERT_TRUE(launchJobThread(
+            [&started, &told, flag] {
+                started.store(true);
+                while (stillWanted(flag))
+                    std::this_thread::sleep_for(1ms);
+                told.store(true);
+            },
+            true));
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return started.load(); }, 5000ms));
+        const auto closing = std::chrono::steady_clock::now();
+        window.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s) << "the processor waited without telling";
+        EXPECT_TRUE(told.load());
+        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0);
+    }
+
+    // A plug-in added again afterwards: its jobs run to their end.
+    EditorWindow again(false);
+    EXPECT_TRUE(stillWanted(nullptr));
 }
 } // namespace
 } // namespace quillon

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "editor/settings_store.h"
 #include "editor/update_check.h"
 #include "editor_harness.h"
+#include "engine/background_job_registry.h"
 #include "support/local_http_server.h"
 #include "support/scoped_environment.h"
 #include "support/temporary_folder.h"
@@ -303,6 +306,29 @@ TEST_F(UpdateBannerTest, FeedsThatAreNotWebAddressesAreNeverChecked)
         EXPECT_TRUE(testing::runUntilJobsAreDone());
         EXPECT_EQ(getSetting("updateLastCheck"), "0") << "no check started";
         EXPECT_FALSE(Inspect::updateBannerLabel(window.editor()).isVisible());
+    }
+}
+
+TEST_F(UpdateBannerTest, QuittingDuringACheckOfAFeedThatNeverAnswersDoesNotWaitForIt)
+{
+    // Quitting the program, or removing the last plug-in, while the check waits on a server that took the request
+    // and says nothing: the window and its processor go at once, not after the fetch's time-outs.
+    FeedServer feed;
+    for (const bool standalone : {true, false})
+    {
+        SCOPED_TRACE(standalone ? "standalone" : "plug-in");
+        setSetting("updateLastCheck", "0");
+        setSetting("updateFeedUrl", feed.url("/silent").toString(false));
+        const int requestsBefore = feed.http().requests();
+        auto window = std::make_unique<EditorWindow>(standalone);
+        ASSERT_TRUE(testing::runMessageLoopUntil([&] { return feed.http().requests() > requestsBefore; }, 10000ms));
+        const auto closing = std::chrono::steady_clock::now();
+        window.reset();
+        const auto closed = std::chrono::steady_clock::now() - closing;
+        EXPECT_LT(closed, 3s) << "the last processor waited for the check";
+        EXPECT_EQ(BackgroundJobRegistry::processWide().running(), 0) << "the check ended before the processor went";
+        RecordProperty(standalone ? "standalone_closed_ms" : "plugin_closed_ms",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(closed).count()));
     }
 }
 

@@ -166,6 +166,38 @@ TEST(MixAnalysisReport, BedWithAnObjectOnTheLeftRearHeight)
     EXPECT_EQ(report.observations[0].kind, MeasurementKind::Estimated);
 }
 
+TEST(MixAnalysisReport, AJobToldToStopGetsNoReportBetweenItsRuleGroups)
+{
+    // The mix-report job asks between the rule groups whether it is still wanted: always "yes" builds the whole
+    // report; a "no" to any question ends the work there with an unfinished report, never taken for a result.
+    const auto file = bedAndObjectFile();
+    const auto admData = readAdmData(file.utf8());
+    ASSERT_TRUE(admData.has_value());
+    const ParsedAdm parsed = parseAdmXml(*admData);
+    const QcReport qc = checkAdmStructure(parsed);
+    const SpatialAnalysis spatial = buildSpatialAnalysis(parsed, 0.1f);
+    const AudioAnalysis audio = analyseAudio(file.utf8(), *admData, &parsed, {});
+    ASSERT_TRUE(audio.ok) << audio.error;
+    const MixAnalysisReport whole = buildMixAnalysisReport(spatial, audio, &qc, MixAnalysisThresholds{});
+    ASSERT_TRUE(whole.valid);
+
+    int questions = 0;
+    const MixAnalysisReport wanted = buildMixAnalysisReport(spatial, audio, &qc, MixAnalysisThresholds{},
+                                                            [&] { return ++questions > 0; });
+    ASSERT_GT(questions, 0) << "the rules never asked";
+    for (int answeredYes = 0; answeredYes < questions; ++answeredYes)
+    {
+        int asked = 0;
+        const MixAnalysisReport stopped = buildMixAnalysisReport(spatial, audio, &qc, MixAnalysisThresholds{},
+                                                                 [&] { return asked++ < answeredYes; });
+        EXPECT_FALSE(stopped.valid) << "stopped after " << answeredYes << " questions";
+        EXPECT_EQ(asked, answeredYes + 1) << "nothing asked after the no";
+    }
+    EXPECT_TRUE(wanted.valid);
+    EXPECT_EQ(wanted.observations.size(), whole.observations.size());
+    EXPECT_EQ(wanted.metrics.size(), whole.metrics.size());
+}
+
 TEST(MixAnalysisReport, UnusableAudioLeavesOnlyTheMissingAudioObservation)
 {
     struct Case
