@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -264,10 +265,16 @@ TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
     {
         SCOPED_TRACE(c.name);
         open(editor, sounding.path());
+        ASSERT_TRUE(testing::runMessageLoopUntil(
+            [&]
+            {
+                return Inspect::view3D(editor).hasChannelLevels() &&
+                       std::abs(Inspect::view3D(editor).getProgrammeDuration() - 2.0) < 1e-6 &&
+                       std::abs(Inspect::spatialView(editor).getProgrammeDuration() - 2.0) < 1e-6;
+            },
+            30000ms))
+            << "the sounding file's levels and duration";
         ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
-        ASSERT_TRUE(Inspect::view3D(editor).hasChannelLevels());
-        ASSERT_NEAR(Inspect::view3D(editor).getProgrammeDuration(), 2.0, 1e-6);
-        ASSERT_NEAR(Inspect::spatialView(editor).getProgrammeDuration(), 2.0, 1e-6);
 
         const std::string path = c.file.path().string();
         testing::HeldStages holds;
@@ -278,9 +285,11 @@ TEST_F(AudioStagesTest, NextFileEmptiesTheLevelsAndDurationsOfTheLast)
             ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("analysis", path) > 0; }, 10000ms));
         else
         {
+            ASSERT_TRUE(testing::runMessageLoopUntil(
+                [&] { return Inspect::audioAnalysis(editor) != nullptr && !Inspect::audioAnalysis(editor)->ok; },
+                30000ms))
+                << "the failed analysis applied";
             ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
-            ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
-            EXPECT_FALSE(Inspect::audioAnalysis(editor)->ok);
         }
         EXPECT_EQ(Inspect::loadedFileName(editor), juce::File(juce::String(path)).getFileName());
         EXPECT_FALSE(Inspect::view3D(editor).hasChannelLevels());
@@ -336,6 +345,8 @@ TEST_F(AudioStagesTest, RenderWithoutAReadingEndsTheMeasuringDisplay)
         else
             open(editor, c.file.path());
         ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+        // The render's end may still be on its way on a loaded machine; a display that stays measuring fails below.
+        testing::runMessageLoopUntil([&] { return !Inspect::loudnessView(editor).isFullMixMeasuring(); }, 5000ms);
         ASSERT_NE(Inspect::audioAnalysis(editor), nullptr);
         ASSERT_TRUE(Inspect::audioAnalysis(editor)->ok);
         ASSERT_TRUE(delivery.hasReport());

@@ -17,8 +17,26 @@
 #include "support/virtual_display.h"
 #include "views/support/page_bench.h"
 
+namespace juce
+{
+// The framework's own step of its message loop (what a modal loop runs).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace quillon::testing
 {
+namespace
+{
+/** Handles every message waiting now (a job's hand-back posted just before it ended among them), within the
+    deadline. */
+void handleWaitingMessages(std::chrono::steady_clock::time_point deadline)
+{
+    while (std::chrono::steady_clock::now() < deadline && juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+} // namespace
+
 void initialiseGui()
 {
     static const bool atoms = registerWindowManagerAtoms();
@@ -173,7 +191,10 @@ bool runUntilJobsAreDone(std::chrono::milliseconds timeout)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (!runMessageLoopUntil(idle, std::max(left, std::chrono::milliseconds(0))))
             return false;
+        // On a loaded machine 20 ms may pass before the last hand-back is handled: it is handled here first.
+        handleWaitingMessages(deadline);
         runMessageLoopFor(std::chrono::milliseconds(20));
+        handleWaitingMessages(deadline);
         if (idle())
             return true;
     }

@@ -393,7 +393,8 @@ TEST_F(EditorLayoutTest, DeliveryTileTitleAndReadingNeverOverlap)
             holds.hold("render", programmeFile.string());
         Inspect::loadFile(editor, juce::File(juce::String(programmeFile.string())));
         if (rendered)
-            ASSERT_TRUE(testing::runUntilJobsAreDone(30000ms));
+            ASSERT_TRUE(testing::runMessageLoopUntil(
+                [&] { return delivery.hasReport() && delivery.getReport().renderTruePeakDbtp > -999.0f; }, 30000ms));
         else
             ASSERT_TRUE(testing::runMessageLoopUntil(
                 [&] { return holds.arrivals("render", programmeFile.string()) > 0 && delivery.hasReport(); }, 20000ms));

@@ -434,8 +434,9 @@ TEST_F(TransportTest, TimeBarShowsEachNewFileAndNeverThePreviousOne)
             ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.arrivals("analysis", path) > 0; }, 20000ms));
         else
             ASSERT_TRUE(testing::runUntilJobsAreDone(60000ms));
-        testing::runMessageLoopFor(20ms);
         TimeBar& bar = Inspect::timeBar(editor);
+        // The file's last result may still be on its way on a loaded machine; a range that stays wrong fails below.
+        testing::runMessageLoopUntil([&] { return std::abs(bar.getRangeEnd() - step.end) < 1e-6; }, 5000ms);
         EXPECT_DOUBLE_EQ(bar.getRangeStart(), 0.0);
         EXPECT_NEAR(bar.getRangeEnd(), step.end, 1e-6);
         EXPECT_EQ(timeBarText(bar), juce::String(step.text));
