@@ -244,6 +244,8 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
     // Drift: the same measurement on a 1 s window in the first and in the last third.
     const auto third = sizeOf(a) / 3;
     const auto oneSecond = static_cast<std::int64_t>(signalRate);
+    // The signed correlations of the fine measurements: the polarity is the sign of their sum.
+    double signedSum = fineBest;
     const auto measure = [&](std::int64_t begin, std::int64_t end, double& offset, double& time, float& confidence)
     {
         const auto s = loudestWindowStart(a, begin, end, oneSecond, step);
@@ -256,10 +258,13 @@ OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSigna
         offset = refineLag(a, b, blk * lag, radius, s, oneSecond, rho) / signalRate;
         time = (0.5 * static_cast<double>(oneSecond) + static_cast<double>(s)) / signalRate;
         confidence = static_cast<float>(std::abs(rho));
+        signedSum += rho;
     };
     measure(0, third, estimate.firstOffsetSeconds, estimate.firstTimeSeconds, estimate.firstConfidence);
     measure(sizeOf(a) - third, sizeOf(a), estimate.lastOffsetSeconds, estimate.lastTimeSeconds,
             estimate.lastConfidence);
+    // Over 4 s a speed drift smears the main measurement more than the two 1 s windows: all three vote.
+    estimate.polarityInverted = signedSum < 0.0;
     estimate.driftValid = estimate.firstConfidence >= driftConfidence && estimate.lastConfidence >= driftConfidence &&
                           estimate.lastTimeSeconds - estimate.firstTimeSeconds >= driftMinSpacingSeconds;
     return estimate;

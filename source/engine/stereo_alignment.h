@@ -35,9 +35,10 @@ double refineLag(const std::vector<float>& a, const std::vector<float>& b, std::
                  std::int64_t start, std::int64_t length, double& bestCorrelation);
 
 /** How much later the stereo signal plays the render signal's material (within maxOffsetSeconds), with its
-    confidence, whether, once found, the stereo signal is the material inverted in polarity, and, when found on
-    a programme longer than 12 s, the offsets measured in the first and the last third from which the speed
-    drift is computed. signalRate is the rate of both signals. */
+    confidence, whether, once found, the stereo signal is the material inverted in polarity (the sign of the sum
+    of the fine correlations: the loudest 4 s and, when measured, the two 1 s windows), and, when found on a
+    programme longer than 12 s, the offsets measured in the first and the last third from which the speed drift
+    is computed. signalRate is the rate of both signals. */
 OffsetDriftEstimate estimateOffsetAndDrift(const std::vector<float>& renderSignal,
                                            const std::vector<float>& stereoSignal, double signalRate,
                                            double maxOffsetSeconds);

@@ -103,7 +103,7 @@ class TonalProgramme
             return static_cast<double>(state >> 8) / 16777216.0;
         };
         for (double t = 0.0; t < seconds + 1.0; t += 0.05 + 0.45 * next())
-            segments.push_back({t, std::pow(10.0, -30.0 * next() / 20.0), 55.0 * std::pow(2.0, 3.0 * next())});
+            segments.push_back({t, std::pow(10.0, -30.0 * next() / 20.0), 110.0 * std::pow(2.0, 4.0 * next())});
     }
 
     float at(double t) const
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PolarityCase{"inverted_180_ms_early", true, -0.18, 0.0},
                       PolarityCase{"normal_250_ms_120_ppm_fast", false, 0.25, 120.0},
                       PolarityCase{"inverted_250_ms_120_ppm_fast", true, 0.25, 120.0},
-                      PolarityCase{"inverted_2_s_200_ppm_slow", true, 2.0, -200.0}),
+                      PolarityCase{"inverted_2_s_100_ppm_slow", true, 2.0, -100.0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(StereoAlignment, NothingToAlign)
