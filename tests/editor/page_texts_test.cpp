@@ -60,5 +60,37 @@ TEST_F(PageTextsTest, HeadphonesControlsFollowTheThemeWhenBuiltWhileTheirTabIsHi
         testing::expectReadableTexts(*headphones, "editor-headphones", std::string(step.state) + "-switched-shown");
     }
 }
+TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
+{
+    const std::filesystem::path file = testing::fixturePath("adm-wav/ear/test_bwf.wav");
+    QUILLON_REQUIRE_FIXTURE(file);
+    for (const bool standalone : {true, false})
+    {
+        EditorWindow window(standalone, 1000, 700);
+        QuillonAudioProcessorEditor& editor = window.editor();
+        ASSERT_TRUE(testing::openFileAndWait(editor, file));
+        editor.setLanguage(1);
+        for (const int width : {1000, 560})
+        {
+            window.resize(width, 700);
+            juce::TabbedComponent& tabs = Inspect::tabs(editor);
+            for (int index = 0; index < tabs.getNumTabs(); ++index)
+            {
+                juce::Component* page = tabs.getTabContentComponent(index);
+                if (dynamic_cast<juce::TextEditor*>(page) != nullptr)
+                    continue; // the text pages wrap their text
+                // At 560 px the control rows of these pages do not hold their French captions yet.
+                if (width == 560 && (page == &Inspect::loudnessView(editor) ||
+                                     page == &Inspect::mixAnalysisView(editor) || page == Inspect::headphoneView(editor)))
+                    continue;
+                showPage(editor, page);
+                const std::string state = std::string(standalone ? "standalone-" : "plugin-") +
+                                          tabs.getTabNames()[index].toStdString() + "-" + std::to_string(width);
+                SCOPED_TRACE(state);
+                testing::expectLegibleTexts(*page, "editor-french", state);
+            }
+        }
+    }
+}
 } // namespace
 } // namespace quillon

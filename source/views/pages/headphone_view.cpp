@@ -143,7 +143,7 @@ void HeadphoneView::BandRow::resized()
     const int w = std::max(0, getWidth());
     const int h = std::max(0, getHeight() - 4);
     const int t = std::min(w, 30);
-    const int c = std::min(w - t, 120);
+    const int c = std::min(w - t, 140); // room for the longest type name ("Plateau grave")
     const int r = std::min(w - t - c, 30);
     const int d = w - t - c - r;
     const int s = d / 3;
@@ -191,6 +191,7 @@ HeadphoneView::HeadphoneView(juce::File profilesFolder) : profileStore(std::move
         styleLabel(*label, 13.0f);
     genericNoteLabel.setFont(appFont(12.0f));
     genericNoteLabel.setJustificationType(juce::Justification::topLeft);
+    genericNoteLabel.setMinimumHorizontalScale(1.0f); // wrapped, never squeezed
     styleLabel(noteLabel, 13.0f);
     styleLabel(levelLabel, 13.0f);
     noteLabel.setColour(juce::Label::textColourId, ThemeColours::orange);
@@ -409,6 +410,7 @@ void HeadphoneView::updateTexts()
     addBandButton.setButtonText(localisedText("+ Band", "+ Filtre"));
 
     refillProfileLists();
+    resized(); // the note's lines follow its text; the rows are rebuilt here
     editProfile(toJuceString(editedProfile.name));
 }
 
@@ -443,13 +445,18 @@ void HeadphoneView::resized()
     // Listening row.
     {
         juce::Rectangle<int> row = rows[1];
-        correctionLabel.setBounds(takeLeft(row, std::min(iw, 190)));
-        correctionCombo.setBounds(takeLeft(row, std::min(row.getWidth() / 3, 260)));
+        const int captionWidth =
+            static_cast<int>(std::ceil(correctionLabel.getFont().getStringWidthFloat(correctionLabel.getText()))) +
+            correctionLabel.getBorderSize().getLeftAndRight();
+        correctionLabel.setBounds(takeLeft(row, std::min({iw, 190, std::max(120, captionWidth)})));
+        // The two lists share what the row leaves, so that long profile names show whole on wide pages.
+        const int lists = std::max(0, row.getWidth() - 16 - 70 - 12 - 170);
+        correctionCombo.setBounds(takeLeft(row, std::max(std::min(row.getWidth() / 3, 260), lists / 2)));
         takeLeft(row, 16);
         simulationLabel.setBounds(takeLeft(row, 70));
         simulationToggle.setBounds(takeRight(row, 170));
         takeRight(row, 12);
-        simulationCombo.setBounds(takeLeft(row, 280));
+        simulationCombo.setBounds(takeLeft(row, std::max(280, lists - lists / 2)));
     }
     // Crossfeed row.
     {
@@ -462,7 +469,16 @@ void HeadphoneView::resized()
         crossfeedInfoLabel.setBounds(row);
     }
 
-    genericNoteLabel.setBounds(takeTop(content, 34));
+    // As many lines as the note needs at this width, never squeezed onto fewer.
+    const juce::Font noteFont = genericNoteLabel.getFont();
+    juce::AttributedString note(genericNoteLabel.getText());
+    note.setFont(noteFont);
+    juce::TextLayout noteLayout;
+    // Laid out a little narrower than the label, so that the label's own wrapping never needs a line more.
+    noteLayout.createLayout(note, static_cast<float>(std::max(1, cw - genericNoteLabel.getBorderSize().getLeftAndRight() - 8)));
+    const int noteHeight = static_cast<int>(std::ceil(static_cast<float>(noteLayout.getNumLines()) * noteFont.getHeight())) +
+                           genericNoteLabel.getBorderSize().getTopAndBottom() + 1;
+    genericNoteLabel.setBounds(takeTop(content, std::max(34, noteHeight)));
     juce::Rectangle<int> status = takeTop(content, 20);
     levelLabel.setBounds(takeRight(status, cw / 2));
     noteLabel.setBounds(status);
@@ -476,7 +492,8 @@ void HeadphoneView::resized()
     {
         juce::Rectangle<int> row = takeTop(inner, 28);
         editLabel.setBounds(takeLeft(row, std::min(iw, 86)));
-        editCombo.setBounds(takeLeft(row, std::min(row.getWidth() / 3, 300)));
+        // All that the five buttons leave, so that built-in names with their "[built-in]" show whole.
+        editCombo.setBounds(takeLeft(row, std::max(std::min(row.getWidth() / 3, 300), row.getWidth() - 10 - 5 * 92 - 4 * 6)));
         takeLeft(row, 10);
         bool first = true;
         for (juce::Button* button : {&newButton, &duplicateButton, &deleteButton, &importButton, &exportButton})

@@ -180,6 +180,8 @@ void LoudnessView::updateTexts()
     liveMeteringToggle.setTooltip(
         localisedText("Turn real-time metering off: Quillon becomes a pure pass-through (A/B test)",
                       "Couper la mesure en temps réel : Quillon devient un simple passe-plat (test A/B)"));
+    if (!getLocalBounds().isEmpty())
+        resized(); // the captions' widths follow their texts
     repaint();
 }
 
@@ -246,8 +248,17 @@ void LoudnessView::resized()
         liveMeteringToggle.setBounds(row.removeFromRight(140));
         row.removeFromRight(8);
     }
+    // Captions and the profile list as wide as their texts need in the language shown, within their limits.
+    const auto textWidth = [](const juce::Label& label)
+    {
+        return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
+               label.getBorderSize().getLeftAndRight();
+    };
     profileLabel.setBounds(row.removeFromLeft(52));
-    profileBox.setBounds(row.removeFromLeft(std::clamp(row.getWidth() / 4, 170, 290)));
+    // The list's font is the look-and-feel's for its height; 40 px more for the arrow and the margins.
+    const juce::Font listFont(std::min(16.0f, static_cast<float>(rowHeight) * 0.85f));
+    const int profileText = static_cast<int>(std::ceil(listFont.getStringWidthFloat(profileBox.getText()))) + 40;
+    profileBox.setBounds(row.removeFromLeft(std::clamp(std::max(row.getWidth() / 4, profileText), 170, 290)));
     row.removeFromLeft(14);
 
     const int sliderSpace = std::max(row.getWidth() - 156, 160);
@@ -255,10 +266,10 @@ void LoudnessView::resized()
     const SliderStyle wanted = sliderStyleFor(sliderSpace);
     applySliderStyle(targetSlider, wanted);
     applySliderStyle(maxSlider, wanted);
-    targetLabel.setBounds(row.removeFromLeft(78));
+    targetLabel.setBounds(row.removeFromLeft(std::max(78, textWidth(targetLabel))));
     targetSlider.setBounds(row.removeFromLeft(half));
     row.removeFromLeft(14);
-    maxLabel.setBounds(row.removeFromLeft(64));
+    maxLabel.setBounds(row.removeFromLeft(std::max(64, textWidth(maxLabel))));
     maxSlider.setBounds(row.removeFromLeft(half));
 
     const float W = static_cast<float>(innerWidth);

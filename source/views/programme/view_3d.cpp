@@ -242,6 +242,7 @@ void View3D::updateTexts()
     timeLabel.setText(staticPositions ? staticPositionsText() : localisedText("Time", "Temps"),
                       juce::dontSendNotification);
     timeSlider.setTooltip(hasTimeRange && !hasMotion ? staticPositionsText() : juce::String());
+    resized(); // the captions' column follows their texts
     repaint();
 }
 
@@ -389,10 +390,16 @@ void View3D::resized()
         remaining -= taken;
         return juce::Rectangle<int>(8, top, b, taken);
     };
+    // 44 px, or what the longest of the row captions needs in the language shown ("Élévation").
+    int captionWidth = 44;
+    for (const juce::Label* label : {&yawLabel, &pitchLabel})
+        captionWidth = std::max(captionWidth, static_cast<int>(std::ceil(label->getFont().getStringWidthFloat(
+                                                  label->getText()))) +
+                                                  label->getBorderSize().getLeftAndRight());
     const auto layRow = [&](juce::Label& label, juce::Slider& slider)
     {
         juce::Rectangle<int> row = take(24);
-        label.setBounds(row.removeFromLeft(std::min(b, 44)));
+        label.setBounds(row.removeFromLeft(std::min(b, captionWidth)));
         slider.setBounds(row);
     };
 
@@ -405,7 +412,7 @@ void View3D::resized()
         juce::Rectangle<int> row = take(24);
         if (timeSlider.isVisible())
         {
-            timeLabel.setBounds(row.removeFromLeft(std::min(b, 44)));
+            timeLabel.setBounds(row.removeFromLeft(std::min(b, captionWidth)));
             timeSlider.setBounds(row);
         }
         else

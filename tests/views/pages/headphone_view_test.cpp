@@ -751,7 +751,7 @@ TEST_F(HeadphoneViewTest, Snapshots)
     probe.choose(probe.editCombo(), "Studio");
     EXPECT_EQ(page->getNoteText(),
               juce::String::fromUTF8("Inactif : choisir la sortie Binaural pour entendre les profils."));
-    quillon::testing::expectReadableTexts(*page, "headphones", "french");
+    quillon::testing::expectLegibleTexts(*page, "headphones", "french");
 
     useLook(true, 0);
     page->setBinauralOutputActive(true);

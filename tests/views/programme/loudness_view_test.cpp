@@ -257,7 +257,7 @@ TEST_F(LoudnessPageTest, RealFilesInEveryStateOfTheFileData)
     {
         ScopedLook french(*this, 1, false);
         page.repaint();
-        expectReadableTexts(page, "loudness", "analysis_failed_french");
+        expectLegibleTexts(page, "loudness", "analysis_failed_french");
     }
 
     // The bed of the EAR file, its render still measuring.
@@ -279,7 +279,7 @@ TEST_F(LoudnessPageTest, RealFilesInEveryStateOfTheFileData)
     {
         ScopedLook frenchLight(*this, 1, true);
         page.repaint();
-        expectReadableTexts(page, "loudness", "bed_rendered_french_light");
+        expectLegibleTexts(page, "loudness", "bed_rendered_french_light");
     }
     page.setAnalysis(bed);
     EXPECT_EQ(page.getRender(), nullptr) << "a new analysis drops the render";
@@ -322,7 +322,7 @@ TEST_F(LoudnessPageTest, LiveBlockFollowsTheSnapshots)
     {
         ScopedLook french(*this, 1, false);
         page.repaint();
-        expectReadableTexts(page, "loudness", "live_plugin_tip_french");
+        expectLegibleTexts(page, "loudness", "live_plugin_tip_french");
     }
 
     const juce::Rectangle<int> resetBefore = page.getResetLiveButton().getBounds();

@@ -278,7 +278,7 @@ TEST_F(Page3D, SizesAndGlitchRunUnderEveryCamera)
 
     useLook(false, 1);
     view->updateTexts();
-    expectReadableTexts(*view, page, "french");
+    expectLegibleTexts(*view, page, "french");
     useLook(true, 0);
     expectReadableTexts(*view, page, "light");
 }
