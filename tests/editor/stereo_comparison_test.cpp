@@ -537,6 +537,61 @@ TEST_F(StereoComparisonTest, AStereoFileCutShortSaysSoInThePanelInBothLanguages)
     window.editor().setLanguage(0);
 }
 
+/** The file's samples with their sign turned over, as a version whose polarity was inverted. */
+testing::TemporaryFile invertedCopy(const testing::TemporaryFile& source)
+{
+    testing::TemporaryFile target(".wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(fileOf(source).createInputStream().release(), true));
+    if (reader == nullptr)
+        return target;
+    juce::AudioBuffer<float> buffer(int(reader->numChannels), int(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    buffer.applyGain(-1.0f);
+    auto stream = fileOf(target).createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.release(), reader->sampleRate, reader->numChannels, 24, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+    return target;
+}
+
+TEST_F(StereoComparisonTest, APolarityInvertedVersionIsAlignedAndSaidToBeInvertedInThePanelAndTheReport)
+{
+    const testing::TemporaryFile inverted = invertedCopy(Programme::get().alignedWave);
+    struct Case
+    {
+        const testing::TemporaryFile* file;
+        bool inverted;
+    };
+    for (const Case& c : {Case{&Programme::get().alignedWave, false}, Case{&inverted, true}})
+    {
+        SCOPED_TRACE(c.inverted);
+        EditorWindow window(true, 1100, 700);
+        openProgramme(window);
+        compare(window, fileOf(*c.file));
+        const StereoComparisonState& state = window.processor().stereoState;
+        ASSERT_TRUE(state.comparison.ok) << state.comparison.error;
+        ASSERT_TRUE(state.comparison.alignment.found);
+        EXPECT_EQ(state.comparison.alignment.polarityInverted, c.inverted);
+        EXPECT_NEAR(state.comparison.alignment.offsetSeconds, 0.0, 0.0005);
+        EXPECT_EQ(panel(window).statusText.contains(" ms (polarity inverted)   |   "), c.inverted)
+            << panel(window).statusText;
+
+        std::string shownOffset;
+        for (const MixMetric& metric : Inspect::buildFullMixReport(window.editor()).comparisonMetrics)
+            if (metric.key == "stereo.offset")
+                shownOffset = metric.value.en;
+        EXPECT_EQ(shownOffset.find("); polarity inverted") != std::string::npos, c.inverted) << shownOffset;
+
+        window.editor().setLanguage(1);
+        EXPECT_EQ(panel(window).statusText.contains(juce::String::fromUTF8(" ms (polarité inversée)   |   ")),
+                  c.inverted)
+            << panel(window).statusText;
+        window.editor().setLanguage(0);
+    }
+}
+
 TEST_F(StereoComparisonTest, TheMixReportCarriesTheComparisonThroughAFailureUntilItIsRemoved)
 {
     EditorWindow window(true, 1100, 700);
