@@ -96,6 +96,35 @@ bool setLayout(QuillonAudioProcessor& processor, const juce::AudioChannelSet& in
     layout.outputBuses.add(output);
     return processor.setBusesLayout(layout);
 }
+
+/** A 48 kHz 5.1 bed file of that many seconds whose left channel holds a 997 Hz tone of peak 0.1. */
+BedFile toneInTheLeftOfA51Bed(int seconds)
+{
+    const double rate = 48000.0;
+    return writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, static_cast<std::uint64_t>(seconds) * 48000, rate,
+                        [rate](std::uint64_t frame, int channel) {
+                            return channel == 0 ? static_cast<float>(
+                                                      0.1 * std::sin(2.0 * std::numbers::pi * 997.0 * frame / rate))
+                                                : 0.0f;
+                        });
+}
+
+/** The standalone program's processor playing the file on its 5.1 output in device blocks of 512 frames; null
+    when the file does not open. */
+std::unique_ptr<QuillonAudioProcessor> standalonePlaying(const BedFile& file)
+{
+    auto processor = makeStandalone();
+    processor->prepareToPlay(48000.0, 512);
+    processor->setPlaybackOutput(outputIndexOf("5.1"));
+    std::string error;
+    if (!processor->loadPlaybackFile(file.file.utf8(), file.analysis, nullptr, error))
+    {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    processor->engine.play();
+    return processor;
+}
 } // namespace
 
 TEST(QuillonAudioProcessor, EachDeliverableHasItsBuses)
@@ -381,21 +410,10 @@ TEST(QuillonAudioProcessor, LiveReadingsWithoutSignalHaveNoValue)
 
 TEST(QuillonAudioProcessor, StandaloneMutingTheOnlySoundingTrackLeavesNoReading)
 {
-    const double rate = 48000.0;
-    const BedFile file =
-        writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, 12 * 48000, rate,
-                     [rate](std::uint64_t frame, int channel) {
-                         return channel == 0
-                                    ? static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 997.0 * frame / rate))
-                                    : 0.0f;
-                     });
-    const auto processor = makeStandalone();
+    const BedFile file = toneInTheLeftOfA51Bed(12);
+    const auto processor = standalonePlaying(file);
+    ASSERT_NE(processor, nullptr);
     constexpr int blockSize = 512;
-    processor->prepareToPlay(rate, blockSize);
-    processor->setPlaybackOutput(outputIndexOf("5.1"));
-    std::string error;
-    ASSERT_TRUE(processor->loadPlaybackFile(file.file.utf8(), file.analysis, nullptr, error)) << error;
-    processor->engine.play();
     auto playBlocks = [&](int blocks)
     {
         for (int block = 0; block < blocks && !::testing::Test::HasFailure(); ++block)
@@ -561,22 +579,10 @@ TEST(QuillonAudioProcessor, StandalonePlaysAFileThroughProcessBlockAndMetersIt)
 
 TEST(QuillonAudioProcessor, StandalonePausedReadsNoMomentaryValueUntilItPlaysAgain)
 {
-    // Ten seconds of a 5.1 bed whose left channel holds a tone.
-    const double rate = 48000.0;
-    const BedFile file =
-        writeBedFile({"L", "R", "C", "LFE", "Ls", "Rs"}, 10 * 48000, rate,
-                     [rate](std::uint64_t frame, int channel) {
-                         return channel == 0
-                                    ? static_cast<float>(0.1 * std::sin(2.0 * std::numbers::pi * 997.0 * frame / rate))
-                                    : 0.0f;
-                     });
-    const auto processor = makeStandalone();
+    const BedFile file = toneInTheLeftOfA51Bed(10);
+    const auto processor = standalonePlaying(file);
+    ASSERT_NE(processor, nullptr);
     constexpr int blockSize = 512;
-    processor->prepareToPlay(rate, blockSize);
-    processor->setPlaybackOutput(outputIndexOf("5.1"));
-    std::string error;
-    ASSERT_TRUE(processor->loadPlaybackFile(file.file.utf8(), file.analysis, nullptr, error)) << error;
-    processor->engine.play();
     for (int block = 0; block < 400; ++block) // about four seconds
     {
         ASSERT_TRUE(waitUntil([&] { return processor->engine.getBufferedFrames() >= blockSize; }));
