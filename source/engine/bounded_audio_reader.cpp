@@ -172,6 +172,39 @@ std::int64_t framesBeforeTheEnd(juce::AudioFormat& format, const juce::File& fil
     return std::min<std::int64_t>(asked, mapped->getMappedSection().getEnd());
 }
 
+/** False for a RIFF, RF64 or BW64 file with a chunk other than its audio data that declares more bytes than the
+    whole file: the framework's WAV reader allocates such chunks (bext, smpl, inst, cue) at their declared size
+    before reading them, gigabytes for a file of a few kilobytes. True for any other file. */
+bool wavChunksFitTheFile(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return true;
+    const std::int64_t size = in.getTotalLength();
+    char head[12] = {};
+    if (in.read(head, 12) != 12 || std::memcmp(head + 8, "WAVE", 4) != 0 ||
+        (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0 && std::memcmp(head, "BW64", 4) != 0))
+        return true;
+    // Every chunk moves on by at least its 8-byte header, so the walk ends at the end of the file.
+    for (std::int64_t at = 12; at + 8 <= size;)
+    {
+        char id[4] = {};
+        if (!in.setPosition(at) || in.read(id, 4) != 4)
+            return true;
+        const auto length = static_cast<std::int64_t>(static_cast<std::uint32_t>(in.readInt()));
+        if (std::memcmp(id, "data", 4) == 0)
+        {
+            // An RF64 data chunk gives its length elsewhere (0xffffffff here): nothing after it is read then.
+            if (length == 0xffffffff)
+                return true;
+        }
+        else if (length > size)
+            return false;
+        at += 8 + length + (length & 1);
+    }
+    return true;
+}
+
 /** WAV and AIFF code a frame in whole bytes; a header giving less (no bits, or under 8 bits of mono) describes
     no audio that can be read, and the framework's readers divide by that size. */
 bool framesTakeWholeBytes(const juce::AudioFormatReader& reader)
@@ -184,6 +217,8 @@ BoundedAudioReader open(const juce::File& file)
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     BoundedAudioReader opened;
+    if (!wavChunksFitTheFile(file))
+        return opened;
     opened.reader.reset(formats.createReaderFor(file));
     if (opened.reader == nullptr)
         return opened;

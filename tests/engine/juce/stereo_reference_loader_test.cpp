@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "support/bw64_writer.h"
@@ -376,6 +377,45 @@ TEST(StereoLoader, FramesOfNoWholeByteAreRefused)
         std::string error;
         EXPECT_EQ(loadStereoReference(fileOf(file), 48000.0, error, {}), nullptr);
         EXPECT_EQ(error, "unsupported or unreadable audio file");
+    }
+}
+
+TEST(StereoLoader, AChunkLongerThanTheFileIsRefusedBeforeAnythingIsAllocated)
+{
+    // The framework's WAV reader allocates these chunks at their declared size: 1.4 GB each (twice, for the
+    // reader and the length check) for a file of a few kilobytes, before this check.
+    constexpr std::uint64_t declared = 1'400'000'000;
+    for (const char* id : {"bext", "smpl", "inst", "cue "})
+    {
+        for (const bool lying : {true, false})
+        {
+            SCOPED_TRACE(std::string(id) + (lying ? " declaring 1.4 GB" : " declaring its size"));
+            TemporaryFile file(".wav");
+            testing::WaveFileBuilder()
+                .chunk("fmt ", testing::fmtPayload(testing::formatFor(testing::SampleCoding::pcm16, 2, 48000)))
+                .chunk(id, std::string(64, '\0'),
+                       lying ? testing::ChunkOptions::declaring(declared) : testing::ChunkOptions{})
+                .chunk("data", testing::encodeFrames(std::vector<float>(2000, 0.25f), testing::SampleCoding::pcm16))
+                .writeTo(file.path());
+            // A chunk declaring 1.4 GB ends past the file: its data chunk is never reached.
+            std::string error;
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            const auto track = loadStereoReference(fileOf(file), 48000.0, error, {});
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes of peak memory added";
+            if (lying)
+            {
+                EXPECT_EQ(track, nullptr);
+                EXPECT_EQ(error, "unsupported or unreadable audio file");
+            }
+            else
+            {
+                ASSERT_NE(track, nullptr) << error;
+                EXPECT_EQ(track->left.size(), 1000u);
+            }
+        }
     }
 }
 
