@@ -80,8 +80,7 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
                 if (dynamic_cast<juce::TextEditor*>(page) != nullptr)
                     continue; // the text pages wrap their text
                 // At 560 px the control rows of these pages do not hold their French captions yet.
-                if (width == 560 && (page == &Inspect::loudnessView(editor) ||
-                                     page == &Inspect::mixAnalysisView(editor) || page == Inspect::headphoneView(editor)))
+                if (width == 560 && (page == &Inspect::loudnessView(editor) || page == Inspect::headphoneView(editor)))
                     continue;
                 showPage(editor, page);
                 const std::string state = std::string(standalone ? "standalone-" : "plugin-") +

@@ -15,6 +15,7 @@
 #include "engine/headphone_profile_text.h"
 #include "engine/hrtf_set.h"
 #include "views/programme/drawing_helpers.h"
+#include "views/programme/label_lines.h"
 
 namespace quillon
 {
@@ -470,15 +471,7 @@ void HeadphoneView::resized()
     }
 
     // As many lines as the note needs at this width, never squeezed onto fewer.
-    const juce::Font noteFont = genericNoteLabel.getFont();
-    juce::AttributedString note(genericNoteLabel.getText());
-    note.setFont(noteFont);
-    juce::TextLayout noteLayout;
-    // Laid out a little narrower than the label, so that the label's own wrapping never needs a line more.
-    noteLayout.createLayout(note, static_cast<float>(std::max(1, cw - genericNoteLabel.getBorderSize().getLeftAndRight() - 8)));
-    const int noteHeight = static_cast<int>(std::ceil(static_cast<float>(noteLayout.getNumLines()) * noteFont.getHeight())) +
-                           genericNoteLabel.getBorderSize().getTopAndBottom() + 1;
-    genericNoteLabel.setBounds(takeTop(content, std::max(34, noteHeight)));
+    genericNoteLabel.setBounds(takeTop(content, wrappedLabelHeight(genericNoteLabel, cw, 34)));
     juce::Rectangle<int> status = takeTop(content, 20);
     levelLabel.setBounds(takeRight(status, cw / 2));
     noteLabel.setBounds(status);

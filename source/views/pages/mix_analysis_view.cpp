@@ -7,6 +7,7 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "views/programme/drawing_helpers.h"
+#include "views/programme/label_lines.h"
 
 namespace quillon
 {
@@ -78,6 +79,8 @@ MixAnalysisView::MixAnalysisView()
     styleLabel(titleLabel, appFont(15.0f, bold, 0.08f), juce::Justification::centredLeft);
     styleLabel(legendLabel, appFont(12.0f, plain), juce::Justification::centredLeft);
     styleLabel(comparisonTitleLabel, appFont(13.0f, bold), juce::Justification::centredLeft);
+    for (juce::Label* label : {&legendLabel, &comparisonTitleLabel})
+        label->setMinimumHorizontalScale(1.0f); // wrapped, never squeezed
     styleLabel(comparisonTextLabel, appFont(12.0f, plain), juce::Justification::topLeft);
     styleLabel(offsetLabel, appFont(12.0f, bold), juce::Justification::centred);
     styleLabel(trimLabel, appFont(12.0f, bold, 0.0f), juce::Justification::centred);
@@ -273,7 +276,9 @@ void MixAnalysisView::resized()
     auto area = getLocalBounds();
     area = {area.getX() + 16, area.getY() + 12, std::max(area.getWidth() - 32, 0), std::max(area.getHeight() - 24, 0)};
     titleLabel.setBounds(area.removeFromTop(std::min(26, area.getHeight())));
-    legendLabel.setBounds(area.removeFromTop(std::min(20, area.getHeight())));
+    // The legend and the comparison's title wrap onto the lines they need on a narrow page.
+    legendLabel.setBounds(
+        area.removeFromTop(std::min(wrappedLabelHeight(legendLabel, area.getWidth(), 20), area.getHeight())));
     area.removeFromTop(std::min(6, area.getHeight()));
 
     const bool twoRows = offsetLabel.isVisible() || trimLabel.isVisible();
@@ -286,7 +291,8 @@ void MixAnalysisView::resized()
              std::max(inner.getHeight() - 12, 0)};
     const int innerRight = inner.getRight();
     const int innerBottom = inner.getBottom();
-    comparisonTitleLabel.setBounds(inner.removeFromTop(std::min(20, inner.getHeight())));
+    comparisonTitleLabel.setBounds(inner.removeFromTop(
+        std::min(wrappedLabelHeight(comparisonTitleLabel, inner.getWidth(), 20), inner.getHeight())));
     juce::Rectangle<int> row2;
     if (twoRows)
     {
