@@ -40,6 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quillon;
     using fuzzing::check;
     constexpr double programmeRate = 48000.0;
+    // A few hundred bytes of FLAC may rightly code minutes of audio, which this build resamples a hundred times
+    // slower than the program: the load is cancelled after two blocks (131072 frames), when every header has been
+    // read and every allocation made. A shorter file is loaded and resampled whole.
+    constexpr int blocksRead = 2;
+    int progressCalls = 0;
     float lastFraction = 0.0f;
     std::string error;
     const auto track = loadStereoReference(juce::File(namedInput(data, size)), programmeRate, error,
@@ -48,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                check(fraction >= lastFraction && fraction <= 1.0f,
                                                      "the progress went back or past the end");
                                                lastFraction = fraction;
-                                               return true;
+                                               return ++progressCalls < blocksRead;
                                            });
     if (track == nullptr)
     {
