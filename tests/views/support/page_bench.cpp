@@ -69,6 +69,8 @@ const PageRecords& pageRecords(const std::string& relativePath)
         AudioAnalysis none;
         none.error = "no metadata";
         records.analysis = std::make_shared<const AudioAnalysis>(std::move(none));
+        // What the window holds for such a file: an empty spatial record, never none.
+        records.spatial = std::make_shared<const SpatialAnalysis>();
         return records;
     }
     records.parsed = parseAdmXml(*records.adm);
