@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 namespace quillon::testing
 {
 bool registerWindowManagerAtoms()
@@ -18,5 +20,17 @@ bool registerWindowManagerAtoms()
         XInternAtom(display, name, False);
     XSync(display, False);
     return true;
+}
+
+void reportXErrorsWithoutEndingTheProcess()
+{
+    // The handler is the process's, whichever connection the error comes from.
+    XSetErrorHandler([](Display*, XErrorEvent* event)
+                     {
+                         std::fprintf(stderr, "X error %d for request %d on resource 0x%lx, ignored\n",
+                                      static_cast<int>(event->error_code), static_cast<int>(event->request_code),
+                                      static_cast<unsigned long>(event->resourceid));
+                         return 0;
+                     });
 }
 } // namespace quillon::testing

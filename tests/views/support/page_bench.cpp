@@ -10,6 +10,7 @@
 #include "editor/theme.h"
 #include "editor/theme_switch.h"
 #include "editor/ui_language.h"
+#include "support/virtual_display.h"
 #include "qc/adm_structure_checks.h"
 
 namespace juce
@@ -30,7 +31,10 @@ juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 void initialisePageBench()
 {
     if (framework == nullptr)
+    {
+        reportXErrorsWithoutEndingTheProcess();
         framework = new juce::ScopedJuceInitialiser_GUI();
+    }
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
