@@ -5,6 +5,7 @@
 
 #include "editor/theme.h"
 #include "views/programme/drawing_helpers.h"
+#include "views/programme/paint_recording.h"
 
 namespace quillon
 {
@@ -83,6 +84,8 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
                      const TrailProjection& project)
 {
     const std::vector<ObjectKeyframe>& keys = track.keyframes;
+    std::vector<BoxedLineStrokes> strokes;
+    strokes.reserve(figure.segments.size());
     for (const TrailSegment& segment : figure.segments)
     {
         const juce::Point<float> a = project(keys[segment.from]);
@@ -91,14 +94,14 @@ void drawTrailFigure(juce::Graphics& g, const ObjectTrack& track, const TrailFig
             continue;
         // The software renderer builds every fill over the whole clip's height; clipped to the segment's own
         // box (which holds all of both strokes) a fill costs what the segment covers, for the same pixels.
-        const juce::Graphics::ScopedSaveState saved(g);
-        if (!g.reduceClipRegion(juce::Rectangle<float>(a, b).expanded(4.0f).getSmallestIntegerContainer()))
-            continue;
-        g.setColour(withAlphaFactor(colour, 0.25f * segment.alpha));
-        g.drawLine({a, b}, 5.0f);
-        g.setColour(withAlphaFactor(colour, segment.alpha));
-        g.drawLine({a, b}, 1.6f);
+        strokes.push_back({juce::Rectangle<float>(a, b).expanded(4.0f).getSmallestIntegerContainer(),
+                           {a, b},
+                           withAlphaFactor(colour, 0.25f * segment.alpha),
+                           withAlphaFactor(colour, segment.alpha),
+                           5.0f,
+                           1.6f});
     }
+    drawBoxedLineStrokes(g, strokes);
 
     const float dashes[] = {4.0f, 3.0f};
     const juce::PathStrokeType stroke(1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);

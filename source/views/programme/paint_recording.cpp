@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon
 {
@@ -23,7 +24,43 @@ juce::Rectangle<int> pixelsOf(juce::Rectangle<float> userBounds, const juce::Aff
         return {-(1 << 29), -(1 << 29), 1 << 30, 1 << 30};
     return device.getSmallestIntegerContainer().expanded(1);
 }
+
+/** What `drawBoxedLineStrokes` does through a `juce::Graphics`, in the calls it makes to its context. */
+void playBoxedLine(juce::LowLevelGraphicsContext& target, const BoxedLineStrokes& line)
+{
+    target.saveState();
+    if (target.clipToRectangle(line.box))
+        for (const auto& [colour, thickness] :
+             {std::pair{line.firstColour, line.firstThickness}, std::pair{line.secondColour, line.secondThickness}})
+        {
+            target.setFill(colour);
+            juce::Path stroke;
+            stroke.addLineSegment(line.line, thickness);
+            if (!(target.isClipEmpty() || stroke.isEmpty()))
+                target.fillPath(stroke, {});
+        }
+    target.restoreState();
+}
 } // namespace
+
+void drawBoxedLineStrokes(juce::Graphics& g, const std::vector<BoxedLineStrokes>& lines)
+{
+    if (auto* recording = dynamic_cast<PaintRecording*>(&g.getInternalContext()))
+    {
+        recording->addBoxedLineStrokes(lines);
+        return;
+    }
+    for (const BoxedLineStrokes& line : lines)
+    {
+        const juce::Graphics::ScopedSaveState saved(g);
+        if (!g.reduceClipRegion(line.box))
+            continue;
+        g.setColour(line.firstColour);
+        g.drawLine(line.line, line.firstThickness);
+        g.setColour(line.secondColour);
+        g.drawLine(line.line, line.secondThickness);
+    }
+}
 
 PaintRecording::PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale) : scale(physicalPixelScale)
 {
@@ -251,6 +288,32 @@ void PaintRecording::drawLine(const juce::Line<float>& line)
         calls.back().line = line;
 }
 
+void PaintRecording::addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& lines)
+{
+    const std::size_t first = boxedLines.size();
+    juce::Rectangle<int> reach;
+    for (const BoxedLineStrokes& line : lines)
+    {
+        const juce::Rectangle<int> pixels = pixelsOf(line.box.toFloat(), state().transform).getIntersection(state().clip);
+        if (pixels.isEmpty())
+            continue;
+        boxedLines.push_back(line);
+        boxedLineReach.push_back(pixels);
+        reach = reach.isEmpty() ? pixels : reach.getUnion(pixels);
+    }
+    if (boxedLines.size() == first)
+        return;
+    Call& call = add(Kind::boxedLineStrokes);
+    call.item = int(first);
+    call.count = boxedLines.size() - first;
+    call.reach = reach;
+    if (!openGroups.empty())
+    {
+        Call& group = calls[openGroups.back()];
+        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
+    }
+}
+
 void PaintRecording::setFont(const juce::Font& font)
 {
     if (!(fonts.back() == font))
@@ -416,6 +479,12 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
         case Kind::drawLine:
             if (call.reach.intersects(band))
                 target.drawLine(call.line);
+            break;
+        case Kind::boxedLineStrokes:
+            if (call.reach.intersects(band))
+                for (std::size_t k = std::size_t(call.item); k < std::size_t(call.item) + call.count; ++k)
+                    if (boxedLineReach[k].intersects(band))
+                        playBoxedLine(target, boxedLines[k]);
             break;
         }
     }

@@ -10,6 +10,21 @@
 
 namespace quillon
 {
+/** A straight line drawn as two strokes with flat ends, each in its own colour and thickness, within a box of whole
+    pixels (in user coordinates) that holds both. */
+struct BoxedLineStrokes
+{
+    juce::Rectangle<int> box;
+    juce::Line<float> line;
+    juce::Colour firstColour, secondColour;
+    float firstThickness = 0.0f, secondThickness = 0.0f;
+};
+
+/** Draws each line: the clip narrowed to its box, then its two strokes in order, as `juce::Graphics::drawLine`
+    draws them. Into a `PaintRecording`, the lines are kept as one compact call of which each band draws only the
+    lines whose box reaches it, for the same pixels at a fraction of the recording's cost. */
+void drawBoxedLineStrokes(juce::Graphics& g, const std::vector<BoxedLineStrokes>& lines);
+
 /** A graphics context that keeps the drawing calls of one paint instead of drawing them, so that several threads
     can play them back into bands of the page at once. Everything the paint computes (geometry, text layout) is
     computed once, on the recording thread. Text is kept as the coverage of each glyph, drawn here by the renderer
@@ -30,6 +45,9 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     /** Plays every call whose pixels can touch the band (in the recording's coordinates) into the context, whose
         own clip and origin place the band. Safe from several threads at once, each with its own context. */
     void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const;
+
+    /** Keeps the lines as one call (see `drawBoxedLineStrokes`). */
+    void addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& lines);
 
     bool isVectorDevice() const override { return false; }
     void setOrigin(juce::Point<int>) override;
@@ -82,7 +100,8 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         fillRectList,
         fillPath,
         drawImage,
-        drawLine
+        drawLine,
+        boxedLineStrokes
     };
 
     struct Call
@@ -99,6 +118,8 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         /** The pixels (in the recording's coordinates) a drawing can touch; for a saved state, those of its whole
             group. */
         juce::Rectangle<int> reach;
+        /** For boxed lines: how many, from `item` on. */
+        std::size_t count = 0;
         /** For a saved state: the call after its restore. */
         std::size_t groupEnd = 0;
     };
@@ -143,6 +164,9 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     std::vector<juce::Image> images;
     std::vector<juce::RectangleList<int>> rectangleLists;
     std::vector<juce::RectangleList<float>> floatRectangleLists;
+    std::vector<BoxedLineStrokes> boxedLines;
+    /** The pixels each boxed line can touch, in the recording's coordinates. */
+    std::vector<juce::Rectangle<int>> boxedLineReach;
     /** The glyph masks of this paint, by font, glyph, sub-pixel offset and brightening. */
     std::map<GlyphKey, GlyphMask> glyphMasks;
 };
