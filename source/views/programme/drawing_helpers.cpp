@@ -57,50 +57,22 @@ void drawLineClipped(juce::Graphics& g, juce::Line<float> line, float thickness)
 void setRadialBackdropFill(juce::Graphics& g, const juce::ColourGradient& gradient, juce::Rectangle<float> area)
 {
     const juce::Rectangle<int> pixels = area.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
-    // A paint recorded to be played back in bands leaves the gradient to the bands, which compute it in parallel.
-    if (dynamic_cast<PaintRecording*>(&g.getInternalContext()) != nullptr || !gradient.isRadial ||
-        !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f || pixels.isEmpty() ||
-        !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) || !std::isfinite(gradient.point2.x) ||
-        !std::isfinite(gradient.point2.y))
+    if (!gradient.isRadial || !gradient.isOpaque() || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f ||
+        pixels.isEmpty() || !std::isfinite(gradient.point1.x) || !std::isfinite(gradient.point1.y) ||
+        !std::isfinite(gradient.point2.x) || !std::isfinite(gradient.point2.y))
     {
         g.setGradientFill(gradient);
         return;
     }
-
-    // The renderer's radial gradient: its points moved to pixel centres, a lookup table of the colours, and per
-    // pixel the entry at the rounded distance (the last one at or beyond the radius), in the same types.
-    const juce::AffineTransform toCentres = juce::AffineTransform::translation(-0.5f, -0.5f);
-    const juce::Point<float> p1 = gradient.point1.transformedBy(toCentres);
-    const juce::Point<float> p2 = gradient.point2.transformedBy(toCentres);
-    juce::ColourGradient moved = gradient;
-    moved.point1 = p1;
-    moved.point2 = p2;
-    juce::HeapBlock<juce::PixelARGB> table;
-    const int entries = moved.createLookupTable({}, table) - 1; // the index of the last entry
-    const juce::Point<float> diff = p1 - p2;
-    const double maxDist = diff.x * diff.x + diff.y * diff.y;
-    const double invScale = entries / std::sqrt(maxDist);
-    const double gx1 = p1.x, gy1 = p1.y;
-
-    juce::Image image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false, juce::SoftwareImageType());
+    // A paint recorded to be played back in bands leaves the image to the bands, each computing its own rows.
+    if (auto* recording = dynamic_cast<PaintRecording*>(&g.getInternalContext()))
     {
-        const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
-        for (int row = 0; row < pixels.getHeight(); ++row)
-        {
-            double dy = (pixels.getY() + row) - gy1;
-            dy *= dy;
-            auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(row));
-            for (int column = 0; column < pixels.getWidth(); ++column)
-            {
-                double x = (pixels.getX() + column) - gx1;
-                x *= x;
-                x += dy;
-                line[column] = table[x >= maxDist ? entries : juce::roundToInt(std::sqrt(x) * invScale)];
-            }
-        }
+        g.setGradientFill(gradient);
+        recording->playFillAsRadialImage(area.getSmallestIntegerContainer());
+        return;
     }
-    g.setFillType(
-        juce::FillType(image, juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
+    g.setFillType(juce::FillType(radialGradientImage(gradient, pixels),
+                                 juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
 }
 
 void fillCardPanel(juce::Graphics& g, juce::Rectangle<float> area, float inset)

@@ -43,6 +43,43 @@ void playBoxedLine(juce::LowLevelGraphicsContext& target, const BoxedLineStrokes
 }
 } // namespace
 
+juce::Image radialGradientImage(const juce::ColourGradient& gradient, juce::Rectangle<int> pixels)
+{
+    // The renderer's radial gradient: its points moved to pixel centres, a lookup table of the colours, and per
+    // pixel the entry at the rounded distance (the last one at or beyond the radius), in the same types.
+    const juce::AffineTransform toCentres = juce::AffineTransform::translation(-0.5f, -0.5f);
+    const juce::Point<float> p1 = gradient.point1.transformedBy(toCentres);
+    const juce::Point<float> p2 = gradient.point2.transformedBy(toCentres);
+    juce::ColourGradient moved = gradient;
+    moved.point1 = p1;
+    moved.point2 = p2;
+    juce::HeapBlock<juce::PixelARGB> table;
+    const int entries = moved.createLookupTable({}, table) - 1; // the index of the last entry
+    const juce::Point<float> diff = p1 - p2;
+    const double maxDist = diff.x * diff.x + diff.y * diff.y;
+    const double invScale = entries / std::sqrt(maxDist);
+    const double gx1 = p1.x, gy1 = p1.y;
+
+    juce::Image image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int row = 0; row < pixels.getHeight(); ++row)
+        {
+            double dy = (pixels.getY() + row) - gy1;
+            dy *= dy;
+            auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(row));
+            for (int column = 0; column < pixels.getWidth(); ++column)
+            {
+                double x = (pixels.getX() + column) - gx1;
+                x *= x;
+                x += dy;
+                line[column] = table[x >= maxDist ? entries : juce::roundToInt(std::sqrt(x) * invScale)];
+            }
+        }
+    }
+    return image;
+}
+
 void drawBoxedLineStrokes(juce::Graphics& g, const std::vector<BoxedLineStrokes>& lines)
 {
     if (auto* recording = dynamic_cast<PaintRecording*>(&g.getInternalContext()))
@@ -214,6 +251,15 @@ void PaintRecording::setFill(const juce::FillType& fill)
     state().colour = fill.isColour() ? std::optional<juce::Colour>(fill.colour) : std::nullopt;
     add(Kind::setFill).item = int(fills.size());
     fills.push_back(fill);
+}
+
+void PaintRecording::playFillAsRadialImage(juce::Rectangle<int> area)
+{
+    if (!calls.empty() && calls.back().kind == Kind::setFill && fills[std::size_t(calls.back().item)].isGradient())
+    {
+        calls.back().kind = Kind::radialImageFill;
+        calls.back().pixels = area;
+    }
 }
 
 void PaintRecording::setOpacity(float opacity)
@@ -450,6 +496,18 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
         case Kind::setFill:
             target.setFill(fills[std::size_t(call.item)]);
             break;
+        case Kind::radialImageFill:
+        {
+            const juce::FillType& fill = fills[std::size_t(call.item)];
+            const juce::Rectangle<int> pixels = call.pixels.getIntersection(target.getClipBounds());
+            if (pixels.isEmpty())
+                target.setFill(fill);
+            else
+                target.setFill(juce::FillType(
+                    radialGradientImage(*fill.gradient, pixels),
+                    juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
+            break;
+        }
         case Kind::setOpacity:
             target.setOpacity(call.value);
             break;

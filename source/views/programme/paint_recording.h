@@ -20,6 +20,12 @@ struct BoxedLineStrokes
     float firstThickness = 0.0f, secondThickness = 0.0f;
 };
 
+/** The colours of an opaque radial gradient over those pixels (in the coordinates the gradient is given in), as
+    the software renderer computes them: its points moved to pixel centres, a lookup table of the colours, and per
+    pixel the entry at the rounded distance (the last one at or beyond the radius). An image fill of it, placed at
+    the pixels' position, gives the gradient fill's own pixels there. */
+juce::Image radialGradientImage(const juce::ColourGradient& gradient, juce::Rectangle<int> pixels);
+
 /** Draws each line: the clip narrowed to its box, then its two strokes in order, as `juce::Graphics::drawLine`
     draws them. Into a `PaintRecording`, the lines are kept as one compact call of which each band draws only the
     lines whose box reaches it, for the same pixels at a fraction of the recording's cost. */
@@ -45,6 +51,10 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     /** Plays every call whose pixels can touch the band (in the recording's coordinates) into the context, whose
         own clip and origin place the band. Safe from several threads at once, each with its own context. */
     void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const;
+
+    /** The fill just set, an opaque radial gradient, is played back as its `radialGradientImage` over the pixels
+        of the area that each band shows: the bands compute the colours of their own rows. */
+    void playFillAsRadialImage(juce::Rectangle<int> area);
 
     /** Keeps the lines as one call (see `drawBoxedLineStrokes`). */
     void addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& lines);
@@ -93,6 +103,7 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         beginTransparencyLayer,
         endTransparencyLayer,
         setFill,
+        radialImageFill,
         setOpacity,
         setInterpolationQuality,
         fillIntRect,

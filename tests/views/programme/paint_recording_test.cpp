@@ -1,6 +1,6 @@
 // The recording of a paint played back into a software renderer gives the picture the paint draws directly:
 // text in the pages' fonts at fractional positions, light text (which the renderer brightens), strokes, gradients,
-// images and clips, played back whole and in bands. And the 3-D page painted in bands on several threads, with
+// boxed line strokes, the radial backdrop, images and clips, played back whole and in bands. And the 3-D page painted in bands on several threads, with
 // object names in scripts no earlier paint used, gives the one-thread picture (run under ThreadSanitizer too: the
 // glyphs of those names are loaded while the paint is recorded, never by the bands).
 
@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "editor/app_font.h"
 #include "support/benchmark_programme.h"
 #include "views/programme/banded_paint.h"
+#include "views/programme/drawing_helpers.h"
 #include "views/programme/view_3d.h"
 #include "views/support/page_bench.h"
 
@@ -119,6 +121,40 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.setColour(juce::Colours::cyan.withAlpha(0.7f));
              g.drawLine(5.2f, 110.7f, 310.6f, 3.3f, 1.6f);
              g.drawRoundedRectangle(20.5f, 30.5f, 100.0f, 60.0f, 6.0f, 1.0f);
+         }},
+        {"boxed line strokes crossing bands, one box missing the clip, under an origin", 0,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             const juce::Graphics::ScopedSaveState saved(g);
+             g.setOrigin({3, 2});
+             g.reduceClipRegion(0, 0, 300, 100);
+             std::vector<BoxedLineStrokes> lines;
+             for (int i = 0; i < 12; ++i)
+             {
+                 const juce::Line<float> line(10.3f + 23.1f * float(i), 5.7f + 7.9f * float(i), 30.9f + 21.4f * float(i),
+                                              98.2f - 6.3f * float(i));
+                 lines.push_back({juce::Rectangle<float>(line.getStart(), line.getEnd())
+                                      .expanded(4.0f)
+                                      .getSmallestIntegerContainer(),
+                                  line, juce::Colour(0x40FF8040), juce::Colour(0xD0FF8040), 5.0f, 1.6f});
+             }
+             lines.push_back({{400, 10, 20, 20}, {405.0f, 15.0f, 415.0f, 25.0f}, juce::Colours::red,
+                              juce::Colours::red, 5.0f, 1.6f});
+             drawBoxedLineStrokes(g, lines);
+             g.setColour(juce::Colours::white); // the strokes leave the colour set before them
+             g.fillRect(250.0f, 90.0f, 20.0f, 6.0f);
+         }},
+        {"opaque radial backdrop over a fractional area", 0,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             const juce::Rectangle<float> area(12.4f, 8.6f, 290.3f, 101.7f);
+             setRadialBackdropFill(g,
+                                   juce::ColourGradient(juce::Colour(0xFF2A3040), 150.2f, 55.7f,
+                                                        juce::Colour(0xFF101218), 330.0f, 55.7f, true),
+                                   area);
+             g.fillRect(area);
          }},
     };
     for (const auto& c : cases)
