@@ -215,6 +215,9 @@ std::shared_ptr<const StereoTrack> load(const juce::File& file, double targetRat
     const double ratio = fileRate / targetRate;
     const auto outLength =
         resample ? static_cast<std::int64_t>(std::floor(static_cast<double>(length) / ratio)) : length;
+    // A few frames at a far higher rate can come to less than one sample of the programme.
+    if (outLength <= 0)
+        throw LoadFailure{"empty audio file"};
     if (static_cast<double>(outLength) > maxStereoReferenceSamplesPerChannel)
         throw LoadFailure{outOfBudgetText(targetRate)};
 

@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"target_rate_infinite", 1, 48000, 480, std::numeric_limits<double>::infinity(),
                                   "unsupported sample rate"},
                       RefusalCase{"no_samples", 2, 48000, 0, 48000.0, "empty audio file"},
+                      // 15 frames at 768 kHz make no whole sample at 48 kHz.
+                      RefusalCase{"under_one_programme_sample", 2, 768000, 15, 48000.0, "empty audio file"},
                       // 40 minutes at 192 kHz held at 192 kHz would take 3.7 GB: refused before anything is allocated.
                       RefusalCase{"forty_minutes_at_192k_for_a_192k_programme", 2, 192000, 2400ull * 192000, 192000.0,
                                   "file too long for a programme at 192.0 kHz (over 20 min 0 s)"}),
