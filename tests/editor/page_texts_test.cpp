@@ -79,9 +79,6 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
                 juce::Component* page = tabs.getTabContentComponent(index);
                 if (dynamic_cast<juce::TextEditor*>(page) != nullptr)
                     continue; // the text pages wrap their text
-                // At 560 px the control rows of these pages do not hold their French captions yet.
-                if (width == 560 && (page == &Inspect::loudnessView(editor) || page == Inspect::headphoneView(editor)))
-                    continue;
                 showPage(editor, page);
                 const std::string state = std::string(standalone ? "standalone-" : "plugin-") +
                                           tabs.getTabNames()[index].toStdString() + "-" + std::to_string(width);

@@ -22,6 +22,8 @@ namespace quillon
 namespace
 {
 constexpr int rowHeight = 30;
+/** Below this content width the status line and the profile row take two lines each. */
+constexpr int narrowPage = 640;
 constexpr double responseSampleRate = 48000.0;
 constexpr float defaultBinauralGainDb = -1.5f;
 
@@ -57,6 +59,12 @@ juce::Rectangle<int> takeLeft(juce::Rectangle<int>& row, int amount)
 juce::Rectangle<int> takeRight(juce::Rectangle<int>& row, int amount)
 {
     return row.removeFromRight(std::clamp(amount, 0, row.getWidth()));
+}
+
+int textWidth(const juce::Label& label)
+{
+    return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
+           label.getBorderSize().getLeftAndRight();
 }
 
 juce::Rectangle<int> takeTop(juce::Rectangle<int>& area, int amount)
@@ -149,6 +157,11 @@ void HeadphoneView::BandRow::resized()
     const int d = w - t - c - r;
     const int s = d / 3;
     const int g = std::min(s, d - s);
+    // A track beside each value needs room; on a narrow row each value is a bar its whole text shows in.
+    const juce::Slider::SliderStyle style = s < 130 ? juce::Slider::LinearBar : juce::Slider::LinearHorizontal;
+    for (juce::Slider* slider : {&frequencySlider, &gainSlider, &qSlider})
+        if (slider->getSliderStyle() != style)
+            slider->setSliderStyle(style);
     enabledToggle.setBounds(0, 2, t, h);
     typeBox.setBounds(t, 2, c, h);
     removeButton.setBounds(w - r, 2, r, h);
@@ -423,10 +436,16 @@ void HeadphoneView::resized()
     const int cw = content.getWidth();
     const int iw = std::max(0, cw - 20);
 
+    // The crossfeed's strength line goes under its controls when what they leave of the row does not hold it.
+    const int crossfeedControls = std::min(iw, 190) + 170 + 16 + 12;
+    const int crossfeedSliderWidth = std::min(std::max(0, iw - crossfeedControls) / 3, 260);
+    const bool crossfeedInfoBelow =
+        iw - crossfeedControls - crossfeedSliderWidth < textWidth(crossfeedInfoLabel) + 20;
+    const int panelHeights[3] = {40, 40, crossfeedInfoBelow ? 62 : 40};
     juce::Rectangle<int> rows[3];
     for (int i = 0; i < 3; ++i)
     {
-        panelBounds[i] = takeTop(content, 40);
+        panelBounds[i] = takeTop(content, panelHeights[i]);
         takeTop(content, 8);
         rows[i] = juce::Rectangle<int>(26, panelBounds[i].getY() + 6, iw, std::max(0, panelBounds[i].getHeight() - 12));
     }
@@ -446,9 +465,7 @@ void HeadphoneView::resized()
     // Listening row.
     {
         juce::Rectangle<int> row = rows[1];
-        const int captionWidth =
-            static_cast<int>(std::ceil(correctionLabel.getFont().getStringWidthFloat(correctionLabel.getText()))) +
-            correctionLabel.getBorderSize().getLeftAndRight();
+        const int captionWidth = textWidth(correctionLabel);
         correctionLabel.setBounds(takeLeft(row, std::min({iw, 190, std::max(120, captionWidth)})));
         // The two lists share what the row leaves, so that long profile names show whole on wide pages.
         const int lists = std::max(0, row.getWidth() - 16 - 70 - 12 - 170);
@@ -462,39 +479,59 @@ void HeadphoneView::resized()
     // Crossfeed row.
     {
         juce::Rectangle<int> row = rows[2];
+        const juce::Rectangle<int> below = crossfeedInfoBelow ? row.removeFromBottom(22) : juce::Rectangle<int>();
         crossfeedLabel.setBounds(takeLeft(row, std::min(iw, 190)));
         crossfeedToggle.setBounds(takeLeft(row, 170));
         takeLeft(row, 16);
-        crossfeedSlider.setBounds(takeLeft(row, std::min(row.getWidth() / 3, 260)));
+        crossfeedSlider.setBounds(takeLeft(row, crossfeedInfoBelow ? row.getWidth() : crossfeedSliderWidth));
         takeLeft(row, 12);
-        crossfeedInfoLabel.setBounds(row);
+        crossfeedInfoLabel.setBounds(crossfeedInfoBelow ? below : row);
     }
 
     // As many lines as the note needs at this width, never squeezed onto fewer.
     genericNoteLabel.setBounds(takeTop(content, wrappedLabelHeight(genericNoteLabel, cw, 34)));
-    juce::Rectangle<int> status = takeTop(content, 20);
-    levelLabel.setBounds(takeRight(status, cw / 2));
-    noteLabel.setBounds(status);
+    // On a narrow page the status note and the level each take a line of the whole width.
+    if (cw < narrowPage)
+    {
+        noteLabel.setBounds(takeTop(content, 20));
+        levelLabel.setBounds(takeTop(content, 20));
+    }
+    else
+    {
+        juce::Rectangle<int> status = takeTop(content, 20);
+        levelLabel.setBounds(takeRight(status, cw / 2));
+        noteLabel.setBounds(status);
+    }
 
-    graphTop = status.getBottom() + 6;
-    const int gh = std::max(120, (H - graphTop) * 2 / 5);
-    const int editorTop = graphTop + gh + 14;
+    graphTop = levelLabel.getBottom() + 6;
+    const int editorTop = graphTop + graphHeight() + 14;
     panelBounds[3] = juce::Rectangle<int>(16, editorTop, cw, std::max(0, content.getBottom() - editorTop));
 
     juce::Rectangle<int> inner(26, editorTop + 8, iw, std::max(0, panelBounds[3].getHeight() - 16));
     {
         juce::Rectangle<int> row = takeTop(inner, 28);
         editLabel.setBounds(takeLeft(row, std::min(iw, 86)));
-        // All that the five buttons leave, so that built-in names with their "[built-in]" show whole.
-        editCombo.setBounds(takeLeft(row, std::max(std::min(row.getWidth() / 3, 300), row.getWidth() - 10 - 5 * 92 - 4 * 6)));
+        // All that the five buttons leave, so that built-in names with their "[built-in]" show whole; on a
+        // narrow page the buttons take a row of their own under the list.
+        constexpr int buttonsWidth = 5 * 92 + 4 * 6;
+        const bool buttonsBelow = cw < narrowPage;
+        editCombo.setBounds(takeLeft(row, buttonsBelow ? row.getWidth()
+                                                       : std::max(std::min(row.getWidth() / 3, 300),
+                                                                  row.getWidth() - 10 - buttonsWidth)));
         takeLeft(row, 10);
+        if (buttonsBelow)
+        {
+            takeTop(inner, 6);
+            row = takeTop(inner, 28);
+        }
+        const int buttonWidth = buttonsBelow ? std::min(92, std::max(0, row.getWidth() - 4 * 6) / 5) : 92;
         bool first = true;
         for (juce::Button* button : {&newButton, &duplicateButton, &deleteButton, &importButton, &exportButton})
         {
             if (!first)
                 takeLeft(row, 6);
             first = false;
-            button->setBounds(takeLeft(row, 92));
+            button->setBounds(takeLeft(row, buttonWidth));
         }
     }
     takeTop(inner, 6);
@@ -513,10 +550,15 @@ void HeadphoneView::resized()
     rebuildBandRows();
 }
 
+int HeadphoneView::graphHeight() const
+{
+    // A narrow page's controls take more lines: its graph gives up some of its height to the profile editor.
+    return std::max(getWidth() - 32 < narrowPage ? 90 : 120, (getHeight() - graphTop) * 2 / 5);
+}
+
 juce::Rectangle<int> HeadphoneView::graphBounds() const
 {
-    const int gh = std::max(120, (getHeight() - graphTop) * 2 / 5);
-    return {16, graphTop, getWidth() - 32, gh};
+    return {16, graphTop, getWidth() - 32, graphHeight()};
 }
 
 juce::Rectangle<float> HeadphoneView::plotBounds() const

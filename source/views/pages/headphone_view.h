@@ -130,6 +130,7 @@ class HeadphoneView : public juce::Component, public juce::Timer
     void paintHourglass(juce::Graphics& g) const;
 
     // Graph.
+    int graphHeight() const;
     juce::Rectangle<int> graphBounds() const;
     juce::Rectangle<float> plotBounds() const;
 

@@ -203,6 +203,8 @@ void LoudnessView::applyProfile(int index)
     }
     // The list shows the profile in force, so that a language switch renames the profile it holds.
     profileBox.setSelectedId(index + 1, juce::dontSendNotification);
+    if (!getLocalBounds().isEmpty())
+        resized(); // the list is as wide as the name it shows
     targetSlider.setValue(profile.maxIntegratedLufs, juce::dontSendNotification);
     maxSlider.setValue(profile.maxTruePeakDbtp, juce::dontSendNotification);
     repaint();
@@ -241,25 +243,44 @@ void LoudnessView::resized()
     const int rowHeight = std::min(26, std::max(0, h - 20));
     juce::Rectangle<int> row(10, 10, innerWidth, rowHeight);
 
-    resetLiveButton.setBounds(row.removeFromRight(96));
-    row.removeFromRight(8);
-    if (liveMeteringToggle.isVisible())
-    {
-        liveMeteringToggle.setBounds(row.removeFromRight(140));
-        row.removeFromRight(8);
-    }
     // Captions and the profile list as wide as their texts need in the language shown, within their limits.
     const auto textWidth = [](const juce::Label& label)
     {
         return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
                label.getBorderSize().getLeftAndRight();
     };
-    profileLabel.setBounds(row.removeFromLeft(52));
     // The list's font is the look-and-feel's for its height; 40 px more for the arrow and the margins.
     const juce::Font listFont(std::min(16.0f, static_cast<float>(rowHeight) * 0.85f));
     const int profileText = static_cast<int>(std::ceil(listFont.getStringWidthFloat(profileBox.getText()))) + 40;
-    profileBox.setBounds(row.removeFromLeft(std::clamp(std::max(row.getWidth() / 4, profileText), 170, 290)));
+    const int profileNeeds = 52 + std::max(170, profileText) + 14;
+    const int limitCaptions = std::max(78, textWidth(targetLabel)) + 14 + std::max(64, textWidth(maxLabel));
+    const int toggleWidth = liveMeteringToggle.isVisible() ? 140 + 8 : 0;
+    // On a narrow page the limits, and the live switch when it does not fit beside the profile's whole name,
+    // take a second row.
+    const bool toggleBelow = innerWidth < 96 + 8 + toggleWidth + profileNeeds;
+    const bool limitsBelow = innerWidth < 96 + 8 + toggleWidth + profileNeeds + limitCaptions + 160;
+    int controlsBottom = 10 + rowHeight;
+    juce::Rectangle<int> second;
+    if (limitsBelow)
+    {
+        second = {10, controlsBottom + 6, innerWidth, std::min(rowHeight, std::max(0, h - 20 - rowHeight - 6))};
+        controlsBottom = second.getBottom();
+    }
+
+    resetLiveButton.setBounds(row.removeFromRight(96));
+    row.removeFromRight(8);
+    if (liveMeteringToggle.isVisible())
+    {
+        liveMeteringToggle.setBounds((toggleBelow ? second : row).removeFromRight(140));
+        (toggleBelow ? second : row).removeFromRight(8);
+    }
+    profileLabel.setBounds(row.removeFromLeft(52));
+    const int profileWidth = limitsBelow ? std::min(row.getWidth(), std::max(170, profileText))
+                                         : std::clamp(std::max(row.getWidth() / 4, profileText), 170, 290);
+    profileBox.setBounds(row.removeFromLeft(profileWidth));
     row.removeFromLeft(14);
+    if (limitsBelow)
+        row = second;
 
     const int sliderSpace = std::max(row.getWidth() - 156, 160);
     const int half = sliderSpace / 2;
@@ -273,9 +294,9 @@ void LoudnessView::resized()
     maxSlider.setBounds(row.removeFromLeft(half));
 
     const float W = static_cast<float>(innerWidth);
-    const float d = static_cast<float>(std::max(0, h - 20) - rowHeight);
+    const float d = static_cast<float>(std::max(0, h - 10 - controlsBottom));
     const float gap = std::min(d, 12.0f);
-    const float top = 10.0f + static_cast<float>(rowHeight) + gap;
+    const float top = static_cast<float>(controlsBottom) + gap;
     const float H = d - gap;
     const float liveWidth = std::min(W, std::min(0.32f * W, 380.0f));
     liveArea = {10.0f + W - liveWidth, top, liveWidth, H};
