@@ -365,12 +365,17 @@ TEST_F(LoudnessPageTest, ControlsRowSwitchesTheSlidersBetweenBarsAndHorizontalSl
         int width;
         juce::Slider::SliderStyle style;
         int textBox;
+        bool secondRow;
     };
-    // Slider space = what remains after 20 margin, 104 reset, 52 label, the box and its 14 gap, less 156.
+    // One row: what remains after 20 margin, 104 reset, 148 live switch, 52 label, the box and its 14 gap, and
+    // the captions is at least 160 px, in bars below 380. Narrower, the limits take a row of their own, where
+    // they have room for horizontal sliders.
     const Width widths[] = {
-        {700, juce::Slider::LinearBar, 200},
-        {1400, juce::Slider::LinearHorizontal, 90},
-        {760, juce::Slider::LinearBar, 200},
+        {900, juce::Slider::LinearBar, 200, false},
+        {1400, juce::Slider::LinearHorizontal, 90, false},
+        {960, juce::Slider::LinearBar, 200, false},
+        {700, juce::Slider::LinearHorizontal, 90, true},
+        {560, juce::Slider::LinearHorizontal, 90, true},
     };
     for (const Width& w : widths)
     {
@@ -379,6 +384,8 @@ TEST_F(LoudnessPageTest, ControlsRowSwitchesTheSlidersBetweenBarsAndHorizontalSl
         {
             EXPECT_EQ(slider->getSliderStyle(), w.style) << w.width;
             EXPECT_EQ(slider->getTextBoxWidth(), w.textBox) << w.width;
+            EXPECT_EQ(slider->getY() >= page.getProfileBox().getBottom(), w.secondRow) << w.width;
+            EXPECT_LE(slider->getRight(), page.getWidth() - 10) << w.width;
         }
         snapshot(page, "loudness", "controls_" + std::to_string(w.width));
     }
