@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +72,10 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
         QuillonAudioProcessorEditor& editor = window.editor();
         ASSERT_TRUE(testing::openFileAndWait(editor, file));
         editor.setLanguage(1);
-        for (const int width : {1000, 560})
+        // The narrow window once more, taller, so that the Headphones page's band rows show too.
+        for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1000, 700}, {560, 700}, {560, 900}})
         {
-            window.resize(width, 700);
+            window.resize(width, height);
             juce::TabbedComponent& tabs = Inspect::tabs(editor);
             for (int index = 0; index < tabs.getNumTabs(); ++index)
             {
@@ -81,7 +84,8 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
                     continue; // the text pages wrap their text
                 showPage(editor, page);
                 const std::string state = std::string(standalone ? "standalone-" : "plugin-") +
-                                          tabs.getTabNames()[index].toStdString() + "-" + std::to_string(width);
+                                          tabs.getTabNames()[index].toStdString() + "-" + std::to_string(width) +
+                                          (height == 700 ? "" : "x" + std::to_string(height));
                 SCOPED_TRACE(state);
                 testing::expectLegibleTexts(*page, "editor-french", state);
             }

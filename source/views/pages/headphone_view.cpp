@@ -478,8 +478,8 @@ void HeadphoneView::resized()
     }
     // Crossfeed row.
     {
-        juce::Rectangle<int> row = rows[2];
-        const juce::Rectangle<int> below = crossfeedInfoBelow ? row.removeFromBottom(22) : juce::Rectangle<int>();
+        juce::Rectangle<int> below = rows[2];
+        juce::Rectangle<int> row = crossfeedInfoBelow ? takeTop(below, 28) : rows[2];
         crossfeedLabel.setBounds(takeLeft(row, std::min(iw, 190)));
         crossfeedToggle.setBounds(takeLeft(row, 170));
         takeLeft(row, 16);
@@ -694,9 +694,12 @@ void HeadphoneView::paint(juce::Graphics& g)
     drawLegendEntry(g, legend, "Simulation", ThemeColours::violet);
     drawLegendEntry(g, legend, localisedText("Result", "Résultat"), ThemeColours::accent);
     g.setColour(ThemeColours::textFaint);
-    g.drawText(localisedText("Relative response (dB) - A / B level-matched automatically",
-                             "Réponse relative (dB) - A / B à niveau égal automatiquement"),
-               juce::Rectangle<float>(plot.getX() + 6.0f, plot.getY() + 2.0f, 420.0f, 14.0f),
+    const juce::String title = localisedText("Relative response (dB) - A / B level-matched automatically",
+                                             "Réponse relative (dB) - A / B à niveau égal automatiquement");
+    // A title that would run into the legend goes on the line under it.
+    const bool titleBelow = g.getCurrentFont().getStringWidthFloat(title) + 12.0f > plot.getWidth() - 300.0f;
+    g.drawText(title, juce::Rectangle<float>(plot.getX() + 6.0f, plot.getY() + (titleBelow ? 18.0f : 2.0f),
+                                             std::min(420.0f, plot.getWidth() - 6.0f), 14.0f),
                juce::Justification::centredLeft, true);
 }
 
