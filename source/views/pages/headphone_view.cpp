@@ -61,12 +61,6 @@ juce::Rectangle<int> takeRight(juce::Rectangle<int>& row, int amount)
     return row.removeFromRight(std::clamp(amount, 0, row.getWidth()));
 }
 
-int textWidth(const juce::Label& label)
-{
-    return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
-           label.getBorderSize().getLeftAndRight();
-}
-
 juce::Rectangle<int> takeTop(juce::Rectangle<int>& area, int amount)
 {
     return area.removeFromTop(std::clamp(amount, 0, area.getHeight()));
@@ -440,7 +434,7 @@ void HeadphoneView::resized()
     const int crossfeedControls = std::min(iw, 190) + 170 + 16 + 12;
     const int crossfeedSliderWidth = std::min(std::max(0, iw - crossfeedControls) / 3, 260);
     const bool crossfeedInfoBelow =
-        iw - crossfeedControls - crossfeedSliderWidth < textWidth(crossfeedInfoLabel) + 20;
+        iw - crossfeedControls - crossfeedSliderWidth < labelTextWidth(crossfeedInfoLabel) + 20;
     const int panelHeights[3] = {40, 40, crossfeedInfoBelow ? 62 : 40};
     juce::Rectangle<int> rows[3];
     for (int i = 0; i < 3; ++i)
@@ -465,7 +459,7 @@ void HeadphoneView::resized()
     // Listening row.
     {
         juce::Rectangle<int> row = rows[1];
-        const int captionWidth = textWidth(correctionLabel);
+        const int captionWidth = labelTextWidth(correctionLabel);
         correctionLabel.setBounds(takeLeft(row, std::min({iw, 190, std::max(120, captionWidth)})));
         // The two lists share what the row leaves, so that long profile names show whole on wide pages.
         const int lists = std::max(0, row.getWidth() - 16 - 70 - 12 - 170);

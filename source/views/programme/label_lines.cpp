@@ -18,4 +18,10 @@ int wrappedLabelHeight(const juce::Label& label, int width, int minimum)
                        border.getTopAndBottom() + 1;
     return std::max(minimum, needed);
 }
+
+int labelTextWidth(const juce::Label& label)
+{
+    return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
+           label.getBorderSize().getLeftAndRight();
+}
 } // namespace quillon

@@ -7,6 +7,7 @@
 #include "editor/theme.h"
 #include "editor/ui_language.h"
 #include "engine/binaural_calibration.h"
+#include "views/programme/label_lines.h"
 
 namespace quillon
 {
@@ -244,16 +245,12 @@ void LoudnessView::resized()
     juce::Rectangle<int> row(10, 10, innerWidth, rowHeight);
 
     // Captions and the profile list as wide as their texts need in the language shown, within their limits.
-    const auto textWidth = [](const juce::Label& label)
-    {
-        return static_cast<int>(std::ceil(label.getFont().getStringWidthFloat(label.getText()))) +
-               label.getBorderSize().getLeftAndRight();
-    };
     // The list's font is the look-and-feel's for its height; 40 px more for the arrow and the margins.
     const juce::Font listFont(std::min(16.0f, static_cast<float>(rowHeight) * 0.85f));
     const int profileText = static_cast<int>(std::ceil(listFont.getStringWidthFloat(profileBox.getText()))) + 40;
     const int profileNeeds = 52 + std::max(170, profileText) + 14;
-    const int limitCaptions = std::max(78, textWidth(targetLabel)) + 14 + std::max(64, textWidth(maxLabel));
+    const int limitCaptions =
+        std::max(78, labelTextWidth(targetLabel)) + 14 + std::max(64, labelTextWidth(maxLabel));
     const int toggleWidth = liveMeteringToggle.isVisible() ? 140 + 8 : 0;
     // On a narrow page the limits, and the live switch when it does not fit beside the profile's whole name,
     // take a second row.
@@ -287,10 +284,10 @@ void LoudnessView::resized()
     const SliderStyle wanted = sliderStyleFor(sliderSpace);
     applySliderStyle(targetSlider, wanted);
     applySliderStyle(maxSlider, wanted);
-    targetLabel.setBounds(row.removeFromLeft(std::max(78, textWidth(targetLabel))));
+    targetLabel.setBounds(row.removeFromLeft(std::max(78, labelTextWidth(targetLabel))));
     targetSlider.setBounds(row.removeFromLeft(half));
     row.removeFromLeft(14);
-    maxLabel.setBounds(row.removeFromLeft(std::max(64, textWidth(maxLabel))));
+    maxLabel.setBounds(row.removeFromLeft(std::max(64, labelTextWidth(maxLabel))));
     maxSlider.setBounds(row.removeFromLeft(half));
 
     const float W = static_cast<float>(innerWidth);
