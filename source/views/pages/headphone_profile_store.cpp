@@ -154,10 +154,35 @@ bool writeProfileTextFile(const juce::File& target, const std::string& text)
     return replaceFileWhole(path.toStdString(), withCrLf(text), ".tmp");
 }
 
-HeadphoneProfileStore::HeadphoneProfileStore(juce::File profilesFolder) : folder(std::move(profilesFolder))
+HeadphoneProfileStore::HeadphoneProfileStore(juce::File profilesFolder,
+                                             std::function<bool(const juce::File&, const std::string&)> write)
+    : folder(std::move(profilesFolder)),
+      writeFile(write ? std::move(write) : std::function<bool(const juce::File&, const std::string&)>(writeProfileTextFile))
 {
+    writer = std::make_unique<BackgroundFileWriter>(
+        [this](const std::string& path, const std::string& text)
+        {
+            createPrivateFolders(folder.getFullPathName().toStdString());
+            return writeFile(juce::File(toJuceString(path)), text);
+        },
+        [this](const std::string&)
+        {
+            if (onWriteFailed)
+                onWriteFailed();
+        });
     scan();
     readSelection();
+}
+
+HeadphoneProfileStore::~HeadphoneProfileStore()
+{
+    // Written before the members the writer's thread uses go.
+    writer.reset();
+}
+
+void HeadphoneProfileStore::flushWrites()
+{
+    writer->flush();
 }
 
 bool HeadphoneProfileStore::canWrite() const
@@ -273,6 +298,20 @@ void HeadphoneProfileStore::scan()
         // A change within the file system's time step leaves the times as they were: only a file read well
         // after its last change is trusted to show a later one in its status.
         found.settled = scanStartNs - std::max(found.modifiedNs, found.changedNs) > settledAfterNs;
+        if (const auto unwritten = pendingProfiles.find(key); unwritten != pendingProfiles.end())
+        {
+            if (writer->isPending(file.getFullPathName().toStdString()))
+            {
+                // The file still holds older content than the store gave it: read again once written.
+                found.profile = unwritten->second;
+                found.settled = false;
+                if (found.profile)
+                    profiles.push_back(*found.profile);
+                scannedFiles.emplace(key, std::move(found));
+                continue;
+            }
+            pendingProfiles.erase(unwritten);
+        }
         if (known != previous.end() && known->second.settled && known->second.sameStatus(found))
             found.profile = std::move(known->second.profile);
         else
@@ -341,6 +380,23 @@ juce::String HeadphoneProfileStore::saveProfile(HeadphoneProfile profile, const 
     profile.name = name.toStdString();
     profile.builtIn = false;
 
+    // A change of a listed profile under its own name (a slider step) is taken at once and written by the
+    // writer's thread: the message thread never waits for the disk during a drag.
+    if (name == formerName && canWrite())
+        if (const juce::File target = fileFor(name); target != juce::File())
+            for (HeadphoneProfile& listed : profiles)
+                if (listed.name == profile.name && !listed.builtIn)
+                {
+                    listed = profile;
+                    pendingProfiles[target.getFileName().toStdString()] = profile;
+                    writer->replace(target.getFullPathName().toStdString(), headphoneProfileToText(profile));
+                    lastSaveOk = true;
+                    return name;
+                }
+
+    // Renames and new files are written here, after what is pending: a late write must not bring back a file
+    // this save renames.
+    writer->flush();
     lastSaveOk = false;
     if (!canWrite())
         return name;
@@ -373,6 +429,7 @@ void HeadphoneProfileStore::removeProfile(const juce::String& name)
     const HeadphoneProfile* profile = find(name);
     if (profile == nullptr || profile->builtIn || !canWrite())
         return;
+    writer->flush(); // a pending write must not bring the file back
     if (const juce::File file = fileFor(name); file != juce::File())
         ::unlink(file.getFullPathName().toRawUTF8());
     if (correctionName == name)

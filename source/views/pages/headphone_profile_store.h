@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -9,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "editor/background_file_writer.h"
 #include "engine/headphone_profile.h"
 
 namespace quillon
@@ -30,7 +33,9 @@ juce::String legalProfileFileName(const juce::String& name);
 
 /** The headphone profiles: the six built-ins, then one user profile per ".txt" file of the profiles folder,
     with the selected correction and simulation and the simulation switch kept in "selection.cfg" there.
-    Message thread only; every operation reads or writes its files at once.
+    Message thread only; every operation reads or writes its files at once, except a save that changes an
+    existing profile under its own name (a slider step): its content is taken at once and its file written by a
+    thread of the store's own, the newest content of a drag only, and everything pending at the store's end.
 
     Files are outside input: only regular files of bounded size are read (a FIFO, a device or a link to one is
     passed over without blocking), a name never leaves the folder, and every write goes to a fresh temporary
@@ -38,7 +43,12 @@ juce::String legalProfileFileName(const juce::String& name);
 class HeadphoneProfileStore
 {
   public:
-    explicit HeadphoneProfileStore(juce::File profilesFolder);
+    /** `writeFile` replaces a profile file whole (by default `writeProfileTextFile`); tests hold or count it. */
+    explicit HeadphoneProfileStore(juce::File profilesFolder,
+                                   std::function<bool(const juce::File&, const std::string&)> writeFile = {});
+    ~HeadphoneProfileStore();
+    HeadphoneProfileStore(const HeadphoneProfileStore&) = delete;
+    HeadphoneProfileStore& operator=(const HeadphoneProfileStore&) = delete;
 
     /** Rebuilds `profiles` from the built-ins and the folder. A file whose status (identity, size, times, type)
         is what the last scan saw, read a while after its last change, is not read again, so that a scan after a
@@ -54,7 +64,8 @@ class HeadphoneProfileStore
     juce::String uniqueName(const juce::String& wanted, const juce::String& ownName = {}) const;
     /** Stores a user profile under its legal, unique name and returns that name. A rename writes the new file
         first and deletes the old one only once that succeeded. `lastSaveSucceeded` tells whether the file was
-        written. */
+        written, or for a save left to the writer thread, that it was queued; a write of it that fails later
+        calls `onWriteFailed`. */
     juce::String saveProfile(HeadphoneProfile profile, const juce::String& formerName);
     /** Deletes a user profile's file (nothing for a built-in or an unknown name); a selection naming it
         falls back to none. */
@@ -63,6 +74,12 @@ class HeadphoneProfileStore
     bool saveSelection();
 
     bool lastSaveSucceeded() const noexcept { return lastSaveOk; }
+    /** Waits until every profile file queued for the writer thread is written (or its write failed). */
+    void flushWrites();
+
+    /** Called on the writer's thread when a profile file queued for it could not be written; set it before the
+        first save. */
+    std::function<void()> onWriteFailed;
 
     juce::String correctionName;
     juce::String simulationName;
@@ -89,6 +106,11 @@ class HeadphoneProfileStore
     std::string selectionText() const;
 
     bool lastSaveOk = true;
+    const std::function<bool(const juce::File&, const std::string&)> writeFile;
+    /** The content of the profiles whose files the writer has not written yet, by file name: a scan shows it
+        rather than the file's older content. */
+    std::unordered_map<std::string, HeadphoneProfile> pendingProfiles;
+    std::unique_ptr<BackgroundFileWriter> writer; ///< last: its end writes what is pending while the rest lives
     std::string lastSelectionWritten;
     /** The last scan's findings by file name. */
     std::unordered_map<std::string, ScannedFile> scannedFiles;

@@ -194,6 +194,16 @@ EqBand HeadphoneView::BandRow::readBack(EqBand band)
 
 HeadphoneView::HeadphoneView(juce::File profilesFolder) : profileStore(std::move(profilesFolder))
 {
+    // A slider step's file is written after the step: its failure is told, on the message thread, when it comes.
+    profileStore.onWriteFailed = [safe = juce::Component::SafePointer<HeadphoneView>(this)]
+    {
+        juce::MessageManager::callAsync(
+            [safe]
+            {
+                if (safe != nullptr)
+                    safe->showNotSaved();
+            });
+    };
     for (juce::Label* label :
          {&correctionLabel, &simulationLabel, &editLabel, &nameLabel, &preampLabel, &genericNoteLabel})
         styleLabel(*label, 13.0f);

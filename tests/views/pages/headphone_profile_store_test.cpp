@@ -6,10 +6,12 @@
 #include "views/pages/headphone_profile_store.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "editor/ui_language.h"
 #include "engine/headphone_profile_text.h"
 #include "support/failing_writes.h"
+#include "support/flush_counter.h"
 #include "support/temporary_folder.h"
 
 using namespace quillon;
@@ -370,6 +373,121 @@ TEST_F(HeadphoneProfileStoreTest, FailedWritesLoseNothing)
     }
 }
 
+TEST_F(HeadphoneProfileStoreTest, ASliderStepIsListedAtOnceAndFlushedToDiskOffTheCallersThread)
+{
+    addProfileFile("Studio");
+    {
+        HeadphoneProfileStore store(folderFile());
+        for (const double preamp : {-4.0, -4.5, -5.0})
+        {
+            HeadphoneProfile edited = *store.find("Studio");
+            edited.preampDb = preamp;
+            const std::size_t flushesBefore = quillon::testing::threadDiskFlushes();
+            EXPECT_EQ(store.saveProfile(edited, "Studio"), "Studio");
+            EXPECT_EQ(quillon::testing::threadDiskFlushes(), flushesBefore) << "a disk flush on the caller's thread";
+            EXPECT_TRUE(store.lastSaveSucceeded());
+            ASSERT_NE(store.find("Studio"), nullptr);
+            EXPECT_DOUBLE_EQ(store.find("Studio")->preampDb, preamp);
+            store.scan();
+            EXPECT_DOUBLE_EQ(store.find("Studio")->preampDb, preamp) << "a scan keeps the newest content";
+        }
+    }
+    EXPECT_NE(readFile(folder() / "Studio.txt").find("Preamp: -5 dB"), std::string::npos) << "written by the end";
+}
+
+TEST_F(HeadphoneProfileStoreTest, StepsDuringAHeldWriteCoalesceAndNothingPendingIsLost)
+{
+    addProfileFile("Studio");
+    const std::string before = readFile(folder() / "Studio.txt");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = true;
+    bool failing = false;
+    int started = 0;
+    std::vector<std::string> written;
+    const auto write = [&](const juce::File& target, const std::string& text)
+    {
+        std::unique_lock lock(mutex);
+        ++started;
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held; });
+        written.push_back(text);
+        return !failing && writeProfileTextFile(target, text); // under the lock: the test may look meanwhile
+    };
+    const auto waitForStart = [&](int count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return started == count; });
+    };
+    const auto release = [&]
+    {
+        {
+            const std::lock_guard lock(mutex);
+            held = false;
+        }
+        changed.notify_all();
+    };
+    std::thread releaser;
+    {
+        HeadphoneProfileStore store(folderFile(), write);
+        int failures = 0;
+        store.onWriteFailed = [&] { ++failures; };
+        const auto step = [&](double preamp)
+        {
+            HeadphoneProfile edited = *store.find("Studio");
+            edited.preampDb = preamp;
+            store.saveProfile(edited, "Studio");
+            EXPECT_TRUE(store.lastSaveSucceeded());
+        };
+
+        // Every step returns while the first write is held; the file is the old one until it is let go.
+        step(-4.0);
+        if (!waitForStart(1))
+        {
+            release();
+            FAIL() << "the first write never started";
+        }
+        for (const double preamp : {-5.0, -6.0, -7.0})
+            step(preamp);
+        store.scan();
+        EXPECT_DOUBLE_EQ(store.find("Studio")->preampDb, -7.0) << "a scan brought back the file's older content";
+        EXPECT_EQ(readFile(folder() / "Studio.txt"), before);
+        release();
+        store.flushWrites();
+        ASSERT_EQ(written.size(), 2u) << "the steps made during a write are written once, the newest";
+        EXPECT_NE(written[0].find("Preamp: -4 dB"), std::string::npos);
+        EXPECT_NE(written[1].find("Preamp: -7 dB"), std::string::npos);
+        EXPECT_NE(readFile(folder() / "Studio.txt").find("Preamp: -7 dB"), std::string::npos);
+
+        // A failed write is told; the next scan lists what the file holds.
+        {
+            const std::lock_guard lock(mutex);
+            failing = true;
+        }
+        step(-9.0);
+        store.flushWrites();
+        EXPECT_EQ(failures, 1);
+        store.scan();
+        EXPECT_DOUBLE_EQ(store.find("Studio")->preampDb, -7.0);
+
+        // A step still held when the store ends is written by its end.
+        {
+            const std::lock_guard lock(mutex);
+            failing = false;
+            held = true;
+        }
+        step(-8.0);
+        releaser = std::thread(
+            [&]
+            {
+                waitForStart(4);
+                release();
+            });
+    }
+    releaser.join();
+    EXPECT_NE(readFile(folder() / "Studio.txt").find("Preamp: -8 dB"), std::string::npos);
+}
+
 TEST_F(HeadphoneProfileStoreTest, RemoveDeletesOnlyUserProfiles)
 {
     HeadphoneProfileStore store(folderFile());
@@ -454,7 +572,8 @@ TEST_F(HeadphoneProfileStoreTest, AnEditReadsOnlyTheFilesItChangedNotTheWholeFol
         const std::uint64_t read = bytesReadByProcess() - before;
         EXPECT_TRUE(store.lastSaveSucceeded()) << c.what;
         EXPECT_LT(read, 64u * 1024u) << c.what << ": " << read << " bytes read";
-        // What it lists is what a store opened afresh finds in the folder.
+        // What it lists is what a store opened afresh finds in the folder, once written.
+        store.flushWrites();
         const HeadphoneProfileStore fresh(folderFile());
         EXPECT_EQ(listing(store), listing(fresh)) << c.what;
     }

@@ -22,6 +22,7 @@
 #include "engine/sofa_loader.h"
 #include "engine/speaker_layouts.h"
 #include "support/failing_writes.h"
+#include "support/flush_counter.h"
 #include "support/temporary_folder.h"
 #include "views/support/page_bench.h"
 
@@ -309,6 +310,7 @@ TEST_F(HeadphoneViewTest, BandsAddedRemovedAndRetyped)
     click(*page, probe.addBandButton());
     ASSERT_EQ(probe.edited().bands.size(), 1u);
     EXPECT_EQ(probe.edited().bands[0], (EqBand{EqBandType::PK, true, 1000.0, 0.0, 1.0}));
+    probe.store().flushWrites(); // a band change of a listed profile is written by the store's thread
     EXPECT_EQ(countOf(readFile(folder() / "My profile.txt"), "Filter"), 1);
 
     // Editing one band writes back only what changed: the -30 dB preamp and Q 40, outside the controls'
@@ -316,6 +318,7 @@ TEST_F(HeadphoneViewTest, BandsAddedRemovedAndRetyped)
     probe.choose(probe.editCombo(), "Three");
     ASSERT_EQ(probe.rows().size(), 3u);
     probe.rows()[1]->gainSlider.setValue(-5.0, juce::sendNotificationSync);
+    probe.store().flushWrites();
     std::string three = readFile(folder() / "Three.txt");
     EXPECT_NE(three.find("Preamp: -30 dB"), std::string::npos) << three;
     EXPECT_NE(three.find("Q 40"), std::string::npos) << three;
@@ -325,6 +328,7 @@ TEST_F(HeadphoneViewTest, BandsAddedRemovedAndRetyped)
     HeadphoneView::BandRow& row = *probe.rows()[2];
     row.typeBox.setSelectedId(4, juce::sendNotificationSync);
     EXPECT_FALSE(row.gainSlider.isEnabled());
+    probe.store().flushWrites();
     EXPECT_NE(readFile(folder() / "Three.txt").find("LP Fc 8000 Hz Q"), std::string::npos);
     row.typeBox.setSelectedId(1, juce::sendNotificationSync);
     EXPECT_TRUE(row.gainSlider.isEnabled());
@@ -332,6 +336,7 @@ TEST_F(HeadphoneViewTest, BandsAddedRemovedAndRetyped)
     // The middle band's remove button: two rows after the deferred rebuild, two Filter lines in the file.
     click(*page, probe.rows()[1]->removeButton);
     ASSERT_TRUE(pumpMessagesUntil([&] { return probe.rows().size() == 2; }));
+    probe.store().flushWrites();
     three = readFile(folder() / "Three.txt");
     EXPECT_EQ(countOf(three, "Filter"), 2) << three;
     EXPECT_EQ(probe.edited().bands[0].frequencyHz, 100.0);
@@ -423,7 +428,9 @@ TEST_F(HeadphoneViewTest, AFailedSaveKeepsTheEditAndSaysSo)
     {
         const quillon::testing::FailingWrites failing;
         probe.preampSlider().setValue(-6.0, juce::sendNotificationSync);
+        probe.store().flushWrites(); // the step's file is written by the store's thread, and fails there
     }
+    EXPECT_TRUE(pumpMessagesUntil([&] { return page->getNoteText().isNotEmpty(); }));
     EXPECT_EQ(page->getNoteText(), "Not saved: the profile file could not be written.");
     EXPECT_DOUBLE_EQ(probe.edited().preampDb, -6.0) << "the edit stays";
     EXPECT_EQ(probe.edited().name, "Studio");
@@ -466,6 +473,29 @@ TEST_F(HeadphoneViewTest, SelectionReachesTheEngine)
     EXPECT_EQ(seen.correction, emptyHeadphoneProfile());
     EXPECT_EQ(probe.store().correctionName, "");
     EXPECT_NE(readFile(folder() / "selection.cfg").find("correction=\r\n"), std::string::npos);
+}
+
+TEST_F(HeadphoneViewTest, ABandDragReachesTheEngineAtOnceAndFlushesNoFileOnTheMessageThread)
+{
+    addProfileFile("Studio", profileWithBands(-2, {"Filter 1: ON PK Fc 100 Hz Gain 3 dB Q 1"}));
+    writeFile(folder() / "selection.cfg", "correction=Studio\r\nsimulation=\r\nsimulationOn=1\r\n");
+    auto page = makePage();
+    HeadphoneViewProbe probe(*page);
+    probe.choose(probe.editCombo(), "Studio");
+    ASSERT_EQ(probe.rows().size(), 1u);
+    for (const double gain : {4.0, 4.5, 5.0, 5.5})
+    {
+        const std::size_t flushesBefore = quillon::testing::threadDiskFlushes();
+        probe.rows()[0]->gainSlider.setValue(gain, juce::sendNotificationSync);
+        EXPECT_EQ(quillon::testing::threadDiskFlushes(), flushesBefore) << "a disk flush on the message thread";
+        ASSERT_EQ(seen.correction.bands.size(), 1u);
+        EXPECT_DOUBLE_EQ(seen.correction.bands[0].gainDb, gain) << "the correction the engine plays";
+        EXPECT_DOUBLE_EQ(probe.store().find("Studio")->bands[0].gainDb, gain);
+    }
+    EXPECT_EQ(page->getNoteText(), "");
+    page.reset(); // as at quit: the last step is in the file
+    EXPECT_NE(readFile(folder() / "Studio.txt").find("Gain 5.5 dB"), std::string::npos)
+        << readFile(folder() / "Studio.txt");
 }
 
 TEST_F(HeadphoneViewTest, CrossfeedShownWithoutCallback)
