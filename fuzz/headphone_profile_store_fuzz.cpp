@@ -97,6 +97,7 @@ juce::String saveAndFind(quillon::HeadphoneProfileStore& store, quillon::Headpho
     check(saved.isEmpty() || quillon::legalProfileFileName(saved) == saved, "a profile was saved under a bad name");
     if (store.lastSaveSucceeded())
     {
+        store.flushWrites(); // a save under the profile's own name is written by the store's thread
         quillon::HeadphoneProfileStore reread(store.folder);
         const auto* found = reread.find(saved);
         check(found != nullptr && !found->builtIn, "a saved profile is not found by a new scan");
