@@ -672,7 +672,8 @@ TEST_F(WaveformFilesTest, NestedObjectsAndAnEmptyTrackList)
     const std::string zero = "adm-wav/eps/chna-zero-tracks.wav";
     QUILLON_REQUIRE_FIXTURE(quillon::testing::fixturePath(zero));
     const auto& empty = records(zero);
-    view.setAnalysis(empty.analysis, *empty.spatial);
+    // A file whose metadata does not parse has no geometry: the page then gets an empty one, as from the editor.
+    view.setAnalysis(empty.analysis, empty.spatial != nullptr ? *empty.spatial : SpatialAnalysis{});
     if (empty.analysis->ok)
     {
         ASSERT_EQ(empty.analysis->tracks.size(), 1u);
