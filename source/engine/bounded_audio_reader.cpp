@@ -205,11 +205,12 @@ bool wavChunksFitTheFile(const juce::File& file)
     return true;
 }
 
-/** WAV and AIFF code a frame in whole bytes; a header giving less (no bits, or under 8 bits of mono) describes
-    no audio that can be read, and the framework's readers divide by that size. */
+/** WAV and AIFF code a frame in whole bytes and a sample in at most 64 bits. A header giving less (no bits, or
+    under 8 bits of mono) describes no audio that can be read, and the framework's readers divide by that size; one
+    giving more (an AIFF sample of 65523 bits) makes its reader loop for ever on frames larger than its buffer. */
 bool framesTakeWholeBytes(const juce::AudioFormatReader& reader)
 {
-    return std::uint64_t{reader.numChannels} * reader.bitsPerSample / 8 > 0;
+    return std::uint64_t{reader.numChannels} * reader.bitsPerSample / 8 > 0 && reader.bitsPerSample <= 64;
 }
 
 BoundedAudioReader open(const juce::File& file)

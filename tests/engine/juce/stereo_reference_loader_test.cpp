@@ -364,14 +364,16 @@ std::string headerOnlyFile(const std::string& format, std::uint16_t channels, st
 TEST(StereoLoader, FramesOfNoWholeByteAreRefused)
 {
     // A header whose frame takes less than a byte (no bits, or under 8 bits of mono) describes no audio that can
-    // be read: refused like any unreadable file, never a division by that size.
+    // be read, one of 65523-bit samples none either: refused like any unreadable file, never a division by that
+    // size or a read that never ends.
     struct Case
     {
         const char* format;
         std::uint16_t channels;
         std::uint16_t bits;
     };
-    for (const Case& c : {Case{"wav", 2, 0}, Case{"wav", 1, 4}, Case{"aiff", 2, 0}, Case{"aiff", 1, 4}})
+    for (const Case& c : {Case{"wav", 2, 0}, Case{"wav", 1, 4}, Case{"aiff", 2, 0}, Case{"aiff", 1, 4},
+                          Case{"aiff", 2, 65523}})
     {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.channels) + " x " + std::to_string(c.bits));
         const auto file =
