@@ -29,6 +29,29 @@ void showPage(QuillonAudioProcessorEditor& editor, juce::Component* page)
     testing::runMessageLoopFor(std::chrono::milliseconds(20));
 }
 
+/** Every shown text button of the page, whole within it, gets a width and holds its text: the look-and-feel
+    squeezes a button's text to 80 % at most within an 8 px margin each side, and cuts it beyond. */
+void expectButtonTextsFit(juce::Component& page, juce::Component& component, const std::string& state)
+{
+    for (juce::Component* child : component.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+        auto* button = dynamic_cast<juce::TextButton*>(child);
+        if (button != nullptr && button->getButtonText().isNotEmpty() &&
+            button->getProperties()["icon"].toString().isEmpty() &&
+            page.getLocalBounds().contains(page.getLocalArea(button, button->getLocalBounds())))
+        {
+            const juce::Font font = button->getLookAndFeel().getTextButtonFont(*button, button->getHeight());
+            const float room = static_cast<float>(button->getWidth() - 16);
+            EXPECT_TRUE(button->getWidth() > 0 && font.getStringWidthFloat(button->getButtonText()) * 0.8f <= room)
+                << state << ": button \"" << button->getButtonText() << "\" is cut in " << button->getWidth()
+                << " px";
+        }
+        expectButtonTextsFit(page, *child, state);
+    }
+}
+
 TEST_F(PageTextsTest, HeadphonesControlsFollowTheThemeWhenBuiltWhileTheirTabIsHidden)
 {
     EditorWindow window(true, 1000, 700);
@@ -88,6 +111,7 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
                                           (height == 700 ? "" : "x" + std::to_string(height));
                 SCOPED_TRACE(state);
                 testing::expectLegibleTexts(*page, "editor-french", state);
+                expectButtonTextsFit(*page, *page, state);
             }
         }
     }

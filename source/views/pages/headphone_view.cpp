@@ -445,7 +445,9 @@ void HeadphoneView::resized()
     const int crossfeedSliderWidth = std::min(std::max(0, iw - crossfeedControls) / 3, 260);
     const bool crossfeedInfoBelow =
         iw - crossfeedControls - crossfeedSliderWidth < labelTextWidth(crossfeedInfoLabel) + 20;
-    const int panelHeights[3] = {40, 40, crossfeedInfoBelow ? 62 : 40};
+    // On a narrow page the head model's three buttons take a line of their own under its caption and status.
+    const bool headButtonsBelow = cw < narrowPage;
+    const int panelHeights[3] = {headButtonsBelow ? 74 : 40, 40, crossfeedInfoBelow ? 62 : 40};
     juce::Rectangle<int> rows[3];
     for (int i = 0; i < 3; ++i)
     {
@@ -457,13 +459,20 @@ void HeadphoneView::resized()
     // Head-model row.
     {
         juce::Rectangle<int> row = rows[0];
+        juce::Rectangle<int> buttons = headButtonsBelow ? row.removeFromBottom(28) : row;
+        if (headButtonsBelow)
+            row = takeTop(row, 28);
         headModelLabel.setBounds(takeLeft(row, std::min(iw, 120)));
-        computedModelButton.setBounds(takeRight(row, 150));
-        takeRight(row, 6);
-        loadSofaButton.setBounds(takeRight(row, 210));
-        takeRight(row, 6);
-        builtinHeadButton.setBounds(takeRight(row, 130));
-        takeRight(row, 10);
+        computedModelButton.setBounds(takeRight(buttons, 150));
+        takeRight(buttons, 6);
+        loadSofaButton.setBounds(takeRight(buttons, 210));
+        takeRight(buttons, 6);
+        builtinHeadButton.setBounds(takeRight(buttons, 130));
+        if (!headButtonsBelow)
+        {
+            takeRight(buttons, 10);
+            row = buttons;
+        }
         headModelInfoLabel.setBounds(row);
     }
     // Listening row.
@@ -544,7 +553,7 @@ void HeadphoneView::resized()
         nameLabel.setBounds(takeLeft(row, std::min(iw, 46)));
         nameEditor.setBounds(takeLeft(row, std::min(row.getWidth() / 3, 260)));
         takeLeft(row, 16);
-        preampLabel.setBounds(takeLeft(row, 56));
+        preampLabel.setBounds(takeLeft(row, std::max(56, labelTextWidth(preampLabel))));
         addBandButton.setBounds(takeRight(row, 92));
         takeRight(row, 12);
         preampSlider.setBounds(takeLeft(row, 300));
