@@ -52,6 +52,36 @@ void expectButtonTextsFit(juce::Component& page, juce::Component& component, con
     }
 }
 
+/** A software renderer that paints the page directly (as it paints for a vector device) and notes where a
+    painted text ends in an ellipsis: three dots in a row of the font being drawn. */
+class EllipsisFinder : public juce::LowLevelGraphicsSoftwareRenderer
+{
+  public:
+    explicit EllipsisFinder(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+    bool isVectorDevice() const override { return true; }
+    void setFont(const juce::Font& font) override
+    {
+        juce::LowLevelGraphicsSoftwareRenderer::setFont(font);
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        font.getGlyphPositions(".", glyphs, offsets);
+        dotGlyph = glyphs.isEmpty() ? -1 : glyphs.getFirst();
+        dotsInARow = 0;
+    }
+    void drawGlyph(int glyph, const juce::AffineTransform& transform) override
+    {
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph(glyph, transform);
+        dotsInARow = glyph == dotGlyph ? dotsInARow + 1 : 0;
+        if (dotsInARow == 3)
+            ellipses.push_back({transform.getTranslationX(), transform.getTranslationY()});
+    }
+    std::vector<juce::Point<float>> ellipses;
+
+  private:
+    int dotGlyph = -1;
+    int dotsInARow = 0;
+};
+
 TEST_F(PageTextsTest, HeadphonesControlsFollowTheThemeWhenBuiltWhileTheirTabIsHidden)
 {
     EditorWindow window(true, 1000, 700);
@@ -114,6 +144,30 @@ TEST_F(PageTextsTest, EveryPageFitsItsFrenchLabelsAtTheWidthsTheWindowAllows)
                 expectButtonTextsFit(*page, *page, state);
             }
         }
+    }
+}
+TEST_F(PageTextsTest, SpatialPagePaintsItsFrenchCaptionsWhole)
+{
+    const std::filesystem::path file = testing::fixturePath("adm-wav/ear/test_bwf.wav");
+    QUILLON_REQUIRE_FIXTURE(file);
+    EditorWindow window(true, 1000, 700);
+    QuillonAudioProcessorEditor& editor = window.editor();
+    ASSERT_TRUE(testing::openFileAndWait(editor, file));
+    editor.setLanguage(1);
+    SpatialView& page = Inspect::spatialView(editor);
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1400, 900}, {1000, 700}, {820, 560}})
+    {
+        window.resize(width, height);
+        showPage(editor, &page);
+        ASSERT_GT(page.getWidth(), 0);
+        juce::Image image(juce::Image::ARGB, page.getWidth(), page.getHeight(), true, juce::SoftwareImageType());
+        EllipsisFinder finder(image);
+        {
+            juce::Graphics g(finder);
+            page.paintEntireComponent(g, false);
+        }
+        for (const juce::Point<float>& at : finder.ellipses)
+            ADD_FAILURE() << width << " x " << height << ": a text cut with an ellipsis at " << at.toString();
     }
 }
 } // namespace

@@ -436,8 +436,10 @@ void SpatialView::paintSideView(juce::Graphics& g, juce::Rectangle<float> area,
 
     g.setFont(captionFont());
     g.setColour(ThemeColours::violet);
+    // The caption may run on over the layer names' column, which is empty at its height, to the page's edge.
     g.drawText(localisedText("SIDE VIEW - HEIGHT", "VUE DE CÔTÉ - HAUTEUR"),
-               juce::Rectangle<float>(l, t - 44.0f, w, 14.0f), juce::Justification::centredLeft, true);
+               juce::Rectangle<float>(l, t - 44.0f, std::max(w, float(getWidth()) - l - 16.0f), 14.0f),
+               juce::Justification::centredLeft, true);
     g.setColour(ThemeColours::textDim);
     g.drawText(localisedText("FRONT", "AVANT"), juce::Rectangle<float>(l + 2.0f, t + h + 6.0f, w, 14.0f),
                juce::Justification::centredLeft, true);
