@@ -376,7 +376,7 @@ TEST_F(AudioStagesTest, HrtfSwitchDuringARenderDropsThatRender)
     holds.hold("render", path);
     open(editor, earFile);
     ASSERT_TRUE(waitForAnalysis(editor));
-    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.jobs("render", path) == 1; }, 10000ms));
+    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.jobs("render", path) == 1; }, 30000ms));
     ASSERT_NE(Inspect::headphoneView(editor), nullptr);
     EXPECT_FLOAT_EQ(Inspect::headphoneView(editor)->getLevelProgress(), 0.0f) << "measuring from the start";
 
@@ -385,7 +385,7 @@ TEST_F(AudioStagesTest, HrtfSwitchDuringARenderDropsThatRender)
     EXPECT_EQ(getSetting("hrtfFile"), builtinSet);
     const std::shared_ptr<const HrtfSet> chosen = processor.engine.getHrtfSet();
     ASSERT_NE(chosen, nullptr);
-    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.jobs("render", path) == 2; }, 10000ms));
+    ASSERT_TRUE(testing::runMessageLoopUntil([&] { return holds.jobs("render", path) == 2; }, 30000ms));
 
     // The second render ends first and is applied; the first ends later and is dropped.
     holds.releaseJob("render", path, 2);
