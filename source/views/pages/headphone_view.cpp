@@ -459,10 +459,12 @@ void HeadphoneView::resized()
     // Head-model row.
     {
         juce::Rectangle<int> row = rows[0];
-        juce::Rectangle<int> buttons = headButtonsBelow ? row.removeFromBottom(28) : row;
+        juce::Rectangle<int> buttons = headButtonsBelow ? row.removeFromBottom(28) : juce::Rectangle<int>();
         if (headButtonsBelow)
             row = takeTop(row, 28);
         headModelLabel.setBounds(takeLeft(row, std::min(iw, 120)));
+        if (!headButtonsBelow)
+            buttons = row; // beside the caption, never over it
         computedModelButton.setBounds(takeRight(buttons, 150));
         takeRight(buttons, 6);
         loadSofaButton.setBounds(takeRight(buttons, 210));

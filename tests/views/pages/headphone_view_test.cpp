@@ -52,6 +52,8 @@ struct HeadphoneViewProbe
     juce::Slider& crossfeedSlider() { return view.crossfeedSlider; }
     juce::Label& crossfeedInfo() { return view.crossfeedInfoLabel; }
     juce::Label& headModelInfo() { return view.headModelInfoLabel; }
+    juce::Label& headModelCaption() { return view.headModelLabel; }
+    juce::TextButton& loadSofaButton() { return view.loadSofaButton; }
     juce::Label& level() { return view.levelLabel; }
     juce::Component& bandList() { return view.bandList; }
     std::vector<std::unique_ptr<HeadphoneView::BandRow>>& rows() { return view.bandRows; }
@@ -720,6 +722,31 @@ TEST_F(HeadphoneViewTest, EveryControlFollowsTheThemeWhenMadeRebuiltAndSwitched)
             SCOPED_TRACE(std::string(madeLight ? "made light, " : "made dark, ") + step.state);
             expectReadableTexts(*page, "headphones",
                                 std::string(madeLight ? "made-light-" : "made-dark-") + step.state);
+        }
+    }
+}
+
+// The head model's caption, its status and its three buttons share one row on a wide page and two on a narrow
+// one: none of them is ever laid over another.
+TEST_F(HeadphoneViewTest, HeadModelRowKeepsItsPartsApartAtEveryWidth)
+{
+    auto page = makePage();
+    HeadphoneViewProbe probe(*page);
+    for (const int width : {1180, 1000, 820, 700, 560})
+    {
+        SCOPED_TRACE(width);
+        page->setSize(width, 900);
+        const std::pair<const char*, juce::Component*> parts[] = {
+            {"caption", &probe.headModelCaption()},       {"status", &probe.headModelInfo()},
+            {"built-in", &probe.builtinHeadButton()},      {"SOFA", &probe.loadSofaButton()},
+            {"computed", &probe.computedModelButton()}};
+        for (std::size_t i = 0; i < std::size(parts); ++i)
+        {
+            EXPECT_GT(parts[i].second->getWidth(), 0) << parts[i].first;
+            for (std::size_t j = i + 1; j < std::size(parts); ++j)
+                EXPECT_FALSE(parts[i].second->getBounds().intersects(parts[j].second->getBounds()))
+                    << parts[i].first << " " << parts[i].second->getBounds().toString() << " over " << parts[j].first
+                    << " " << parts[j].second->getBounds().toString();
         }
     }
 }
