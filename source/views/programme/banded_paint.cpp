@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -34,8 +35,10 @@ class BandWorkers
     }
 
     /** Runs task(0) .. task(count - 1) on the calling thread and on up to `helpers` of the workers; returns when
-        every task has finished. One run at a time. */
-    void run(int count, int helpers, const std::function<void(int)>& task)
+        every task has finished. `whenOneEnds` runs on the calling thread only, after each task it ran and each time
+        it is woken by a task's end while it waits for the others, and once more at the end, so that it can use
+        finished work at once. One run at a time. */
+    void run(int count, int helpers, const std::function<void(int)>& task, const std::function<void()>& whenOneEnds)
     {
         const std::lock_guard<std::mutex> oneRun(runMutex);
         {
@@ -48,10 +51,19 @@ class BandWorkers
             ++generation;
         }
         wake.notify_all();
-        work();
+        work(&whenOneEnds);
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] { return unfinished == 0 && busyHelpers == 0; });
+        while (unfinished != 0 || busyHelpers != 0)
+        {
+            const int endsSeen = ends;
+            lock.unlock();
+            whenOneEnds();
+            lock.lock();
+            finished.wait(lock, [&] { return (unfinished == 0 && busyHelpers == 0) || ends != endsSeen; });
+        }
         job = nullptr;
+        lock.unlock();
+        whenOneEnds();
     }
 
   private:
@@ -94,15 +106,15 @@ class BandWorkers
             --seats;
             ++busyHelpers;
             lock.unlock();
-            work();
+            work(nullptr);
             lock.lock();
             --busyHelpers;
             finished.notify_all();
         }
     }
 
-    /** Takes tasks until none is left. */
-    void work()
+    /** Takes tasks until none is left; on the calling thread, hands over after each. */
+    void work(const std::function<void()>* afterEach)
     {
         for (;;)
         {
@@ -116,9 +128,14 @@ class BandWorkers
                 index = nextTask++;
             }
             (*task)(index);
-            const std::lock_guard<std::mutex> lock(mutex);
-            if (--unfinished == 0)
-                finished.notify_all();
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                --unfinished;
+                ++ends;
+            }
+            finished.notify_all();
+            if (afterEach != nullptr)
+                (*afterEach)();
         }
     }
 
@@ -127,10 +144,35 @@ class BandWorkers
     std::condition_variable wake, finished;
     std::vector<std::thread> threads;
     const std::function<void(int)>* job = nullptr;
-    int taskCount = 0, nextTask = 0, unfinished = 0, seats = 0, busyHelpers = 0;
+    int taskCount = 0, nextTask = 0, unfinished = 0, seats = 0, busyHelpers = 0, ends = 0;
     unsigned generation = 0;
     bool stopping = false;
 };
+/** The area cut into at most `count` bands of whole rows whose summed row costs are alike. */
+std::vector<juce::Rectangle<int>> bandsOfLikeCost(juce::Rectangle<int> area, const std::vector<double>& rowCosts,
+                                                  int count)
+{
+    double total = 0.0;
+    for (const double cost : rowCosts)
+        total += std::max(cost, 0.0);
+    std::vector<juce::Rectangle<int>> bands;
+    int top = area.getY();
+    double running = 0.0;
+    for (int row = 0; row < area.getHeight(); ++row)
+    {
+        running += std::max(rowCosts[std::size_t(row)], 0.0);
+        const int bottom = area.getY() + row + 1;
+        const bool last = bottom == area.getBottom();
+        // The band ends where its share of the whole is reached (with no estimate at all, in even rows).
+        const double share = total > 0.0 ? running / total : double(row + 1) / area.getHeight();
+        if (last || (share >= double(bands.size() + 1) / count && int(bands.size()) < count - 1))
+        {
+            bands.push_back({area.getX(), top, area.getWidth(), bottom - top});
+            top = bottom;
+        }
+    }
+    return bands;
+}
 } // namespace
 
 int pagePaintThreads()
@@ -160,28 +202,42 @@ void paintInBands(juce::Graphics& g, const std::function<void(juce::Graphics&)>&
         paint(recorder);
     }
 
-    // More bands than threads, so that the busy middle of a page is shared out.
-    const int bandCount = std::min(3 * threads, clip.getHeight());
-    const int rows = (clip.getHeight() + bandCount - 1) / bandCount;
-    std::vector<juce::Rectangle<int>> bands;
-    for (int top = clip.getY(); top < clip.getBottom(); top += rows)
-        bands.push_back({clip.getX(), top, clip.getWidth(), std::min(rows, clip.getBottom() - top)});
+    // More bands than threads, so that the busy middle of a page is shared out, and of like estimated cost.
+    const std::vector<juce::Rectangle<int>> bands =
+        bandsOfLikeCost(clip, recording.rowCosts(clip), std::min(4 * threads, clip.getHeight()));
     std::vector<juce::Image> images(bands.size());
-    BandWorkers::instance().run(int(bands.size()), threads - 1,
-                                [&](int i)
-                                {
-                                    const juce::Rectangle<int> band = bands[std::size_t(i)];
-                                    juce::Image image(juce::Image::ARGB, band.getWidth(), band.getHeight(), true,
-                                                      juce::SoftwareImageType());
-                                    juce::LowLevelGraphicsSoftwareRenderer target(
-                                        image, -band.getPosition(), juce::RectangleList<int>(image.getBounds()));
-                                    recording.playBack(target, band);
-                                    images[std::size_t(i)] = image;
-                                });
+    const std::unique_ptr<std::atomic<bool>[]> painted(new std::atomic<bool>[bands.size()]);
+    std::vector<bool> drawn(bands.size(), false);
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        painted[i].store(false);
 
     const juce::Graphics::ScopedSaveState saved(g);
     g.setColour(juce::Colours::black);
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        g.drawImageAt(images[i], bands[i].getX(), bands[i].getY());
+    // Each band is drawn into the graphics, on this thread, as soon as it is painted: the bands do not overlap.
+    const auto drawPaintedBands = [&]
+    {
+        for (std::size_t i = 0; i < bands.size(); ++i)
+            if (!drawn[i] && painted[i].load(std::memory_order_acquire))
+            {
+                g.drawImageAt(images[i], bands[i].getX(), bands[i].getY());
+                drawn[i] = true;
+            }
+    };
+    BandWorkers::instance().run(
+        int(bands.size()), threads - 1,
+        [&](int i)
+        {
+            const juce::Rectangle<int> band = bands[std::size_t(i)];
+            juce::Image image(juce::Image::ARGB, band.getWidth(), band.getHeight(), true, juce::SoftwareImageType());
+            {
+                juce::LowLevelGraphicsSoftwareRenderer target(image, -band.getPosition(),
+                                                              juce::RectangleList<int>(image.getBounds()));
+                const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readWrite);
+                recording.playBack(target, band, &pixels);
+            }
+            images[std::size_t(i)] = image;
+            painted[std::size_t(i)].store(true, std::memory_order_release);
+        },
+        drawPaintedBands);
 }
 } // namespace quillon

@@ -25,6 +25,80 @@ juce::Rectangle<int> pixelsOf(juce::Rectangle<float> userBounds, const juce::Aff
     return device.getSmallestIntegerContainer().expanded(1);
 }
 
+/** The colours of an opaque radial gradient, pixel by pixel, in the software renderer's own arithmetic: its points
+    moved to pixel centres, a lookup table of the colours, and per pixel the entry at the rounded distance (the last
+    one at or beyond the radius), in the same types. */
+class RadialGradientPixels
+{
+  public:
+    explicit RadialGradientPixels(const juce::ColourGradient& gradient)
+    {
+        const juce::AffineTransform toCentres = juce::AffineTransform::translation(-0.5f, -0.5f);
+        const juce::Point<float> p1 = gradient.point1.transformedBy(toCentres);
+        const juce::Point<float> p2 = gradient.point2.transformedBy(toCentres);
+        juce::ColourGradient moved = gradient;
+        moved.point1 = p1;
+        moved.point2 = p2;
+        entries = moved.createLookupTable({}, table) - 1; // the index of the last entry
+        const juce::Point<float> diff = p1 - p2;
+        maxDist = diff.x * diff.x + diff.y * diff.y;
+        invScale = entries / std::sqrt(maxDist);
+        gx1 = p1.x;
+        gy1 = p1.y;
+    }
+
+    /** The colours of `width` pixels of row y from x on. */
+    void row(int y, int x, int width, juce::PixelARGB* out) const
+    {
+        double dy = y - gy1;
+        dy *= dy;
+        for (int column = 0; column < width; ++column)
+        {
+            double d = (x + column) - gx1;
+            d *= d;
+            d += dy;
+            out[column] = table[d >= maxDist ? entries : juce::roundToInt(std::sqrt(d) * invScale)];
+        }
+    }
+
+  private:
+    juce::HeapBlock<juce::PixelARGB> table;
+    int entries = 0;
+    double maxDist = 0.0, invScale = 0.0, gx1 = 0.0, gy1 = 0.0;
+};
+
+/** A colour fill of an edge table into ARGB pixels, as the software renderer blends a colour (not replacing). */
+struct SolidColourFill
+{
+    const juce::Image::BitmapData& pixels;
+    juce::PixelARGB colour;
+    juce::PixelARGB* line = nullptr;
+
+    void setEdgeTableYPos(int y) { line = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(y)); }
+    void handleEdgeTablePixel(int x, int alphaLevel) const { line[x].blend(colour, juce::uint32(alphaLevel)); }
+    void handleEdgeTablePixelFull(int x) const { line[x].blend(colour); }
+    void handleEdgeTableLine(int x, int width, int alphaLevel) const
+    {
+        juce::PixelARGB p = colour;
+        p.multiplyAlpha(alphaLevel);
+        fillLine(line + x, p, width);
+    }
+    void handleEdgeTableLineFull(int x, int width) const { fillLine(line + x, colour, width); }
+
+    static void fillLine(juce::PixelARGB* dest, juce::PixelARGB p, int width)
+    {
+        // At least one pixel, as the renderer's own loop.
+        if (p.getAlpha() >= 0xff)
+            do
+                (dest++)->set(p);
+            while (--width > 0);
+        else
+            do
+                (dest++)->blend(p);
+            while (--width > 0);
+    }
+};
+
 /** What `drawBoxedLineStrokes` does through a `juce::Graphics`, in the calls it makes to its context. */
 void playBoxedLine(juce::LowLevelGraphicsContext& target, const BoxedLineStrokes& line)
 {
@@ -45,37 +119,13 @@ void playBoxedLine(juce::LowLevelGraphicsContext& target, const BoxedLineStrokes
 
 juce::Image radialGradientImage(const juce::ColourGradient& gradient, juce::Rectangle<int> pixels)
 {
-    // The renderer's radial gradient: its points moved to pixel centres, a lookup table of the colours, and per
-    // pixel the entry at the rounded distance (the last one at or beyond the radius), in the same types.
-    const juce::AffineTransform toCentres = juce::AffineTransform::translation(-0.5f, -0.5f);
-    const juce::Point<float> p1 = gradient.point1.transformedBy(toCentres);
-    const juce::Point<float> p2 = gradient.point2.transformedBy(toCentres);
-    juce::ColourGradient moved = gradient;
-    moved.point1 = p1;
-    moved.point2 = p2;
-    juce::HeapBlock<juce::PixelARGB> table;
-    const int entries = moved.createLookupTable({}, table) - 1; // the index of the last entry
-    const juce::Point<float> diff = p1 - p2;
-    const double maxDist = diff.x * diff.x + diff.y * diff.y;
-    const double invScale = entries / std::sqrt(maxDist);
-    const double gx1 = p1.x, gy1 = p1.y;
-
+    const RadialGradientPixels colours(gradient);
     juce::Image image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), false, juce::SoftwareImageType());
     {
         const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
         for (int row = 0; row < pixels.getHeight(); ++row)
-        {
-            double dy = (pixels.getY() + row) - gy1;
-            dy *= dy;
-            auto* line = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(row));
-            for (int column = 0; column < pixels.getWidth(); ++column)
-            {
-                double x = (pixels.getX() + column) - gx1;
-                x *= x;
-                x += dy;
-                line[column] = table[x >= maxDist ? entries : juce::roundToInt(std::sqrt(x) * invScale)];
-            }
-        }
+            colours.row(pixels.getY() + row, pixels.getX(), pixels.getWidth(),
+                        reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(row)));
     }
     return image;
 }
@@ -360,6 +410,37 @@ void PaintRecording::addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& li
     }
 }
 
+std::vector<double> PaintRecording::rowCosts(juce::Rectangle<int> area) const
+{
+    // Measured roughly on the busy pages: a small figure costs a couple of microseconds whatever its size (its
+    // edge table, state and clip), and a couple of nanoseconds a pixel beyond that.
+    constexpr double fixedCost = 2000.0, pixelCost = 2.0;
+    std::vector<double> change(std::size_t(area.getHeight()) + 1, 0.0);
+    const auto spread = [&](juce::Rectangle<int> reach, double fixed)
+    {
+        reach = reach.getIntersection(area);
+        if (reach.isEmpty())
+            return;
+        const double perRow = fixed / reach.getHeight() + pixelCost * reach.getWidth();
+        change[std::size_t(reach.getY() - area.getY())] += perRow;
+        change[std::size_t(reach.getBottom() - area.getY())] -= perRow;
+    };
+    for (const Call& call : calls)
+        if (call.kind == Kind::boxedLineStrokes)
+        {
+            for (std::size_t k = std::size_t(call.item); k < std::size_t(call.item) + call.count; ++k)
+                spread(boxedLineReach[k], 2.0 * fixedCost);
+        }
+        else if (call.kind == Kind::fillIntRect || call.kind == Kind::fillRect || call.kind == Kind::fillRectList ||
+                 call.kind == Kind::fillPath || call.kind == Kind::drawImage || call.kind == Kind::drawLine)
+            spread(call.reach, fixedCost);
+    std::vector<double> costs(std::size_t(area.getHeight()));
+    double running = 0.0;
+    for (std::size_t row = 0; row < costs.size(); ++row)
+        costs[row] = running += change[row];
+    return costs;
+}
+
 void PaintRecording::setFont(const juce::Font& font)
 {
     if (!(fonts.back() == font))
@@ -448,33 +529,132 @@ void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
     restoreState();
 }
 
-void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const
+void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
+                              const juce::Image::BitmapData* bandPixels) const
 {
+    // The renderer's state as far as writing into the band's pixels needs it, kept alongside its own.
+    struct Direct
+    {
+        bool usable = false;
+        juce::Point<int> offset; // from user coordinates to the band's pixels
+        juce::Rectangle<int> clip; // in the band's pixels
+    };
+    std::vector<Direct> direct{{bandPixels != nullptr, -band.getPosition(),
+                                bandPixels != nullptr ? juce::Rectangle<int>(bandPixels->width, bandPixels->height)
+                                                      : juce::Rectangle<int>()}};
+    const auto top = [&]() -> Direct& { return direct.back(); };
+    juce::Path scratch;
+    // An opaque radial backdrop set as the fill and not yet handed to the renderer: a whole-pixel rectangle filled
+    // with it next is written directly; anything else hands it over first.
+    const Call* pendingBackdrop = nullptr;
+    const auto handOverBackdrop = [&]
+    {
+        if (pendingBackdrop == nullptr)
+            return;
+        const juce::FillType& fill = fills[std::size_t(pendingBackdrop->item)];
+        const juce::Rectangle<int> pixels = pendingBackdrop->pixels.getIntersection(target.getClipBounds());
+        if (pixels.isEmpty())
+            target.setFill(fill);
+        else
+            target.setFill(
+                juce::FillType(radialGradientImage(*fill.gradient, pixels),
+                               juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
+        pendingBackdrop = nullptr;
+    };
+    // Writes the pending backdrop over the rectangle (user coordinates) where that is exact; false otherwise.
+    const auto fillBackdropDirectly = [&](juce::Rectangle<int> area)
+    {
+        if (pendingBackdrop == nullptr || !top().usable || !pendingBackdrop->pixels.contains(area))
+            return false;
+        const juce::Rectangle<int> pixels = (area + top().offset).getIntersection(top().clip);
+        if (!pixels.isEmpty())
+        {
+            const RadialGradientPixels colours(*fills[std::size_t(pendingBackdrop->item)].gradient);
+            for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                colours.row(y - top().offset.y, pixels.getX() - top().offset.x, pixels.getWidth(),
+                            reinterpret_cast<juce::PixelARGB*>(bandPixels->getPixelPointer(pixels.getX(), y)));
+        }
+        return true;
+    };
+    // As `playBoxedLine` through the renderer: the clip narrowed to the box, then each stroke's edge table filled.
+    const auto strokeDirectly = [&](const BoxedLineStrokes& line)
+    {
+        const juce::Rectangle<int> clip = top().clip.getIntersection(line.box + top().offset);
+        if (clip.isEmpty())
+            return;
+        const juce::AffineTransform toPixels =
+            juce::AffineTransform().translated(float(top().offset.x), float(top().offset.y));
+        for (const auto& [colour, thickness] :
+             {std::pair{line.firstColour, line.firstThickness}, std::pair{line.secondColour, line.secondThickness}})
+        {
+            scratch.clear();
+            scratch.addLineSegment(line.line, thickness);
+            if (scratch.isEmpty() || !scratch.getBoundsTransformed(toPixels).getSmallestIntegerContainer().intersects(clip))
+                continue;
+            juce::EdgeTable edges(clip, scratch, toPixels);
+            if (edges.isEmpty())
+                continue;
+            SolidColourFill fill{*bandPixels, colour.getPixelARGB()};
+            edges.iterate(fill);
+        }
+    };
+
     for (std::size_t i = 0; i < calls.size(); ++i)
     {
         const Call& call = calls[i];
+        if (pendingBackdrop != nullptr && call.kind != Kind::setFill && call.kind != Kind::radialImageFill)
+        {
+            const bool wholePixels = call.kind == Kind::fillIntRect ||
+                                     (call.kind == Kind::fillRect && call.area == call.area.toNearestInt().toFloat());
+            if (wholePixels && (!call.reach.intersects(band) ||
+                                fillBackdropDirectly(call.kind == Kind::fillIntRect ? call.pixels
+                                                                                     : call.area.toNearestInt())))
+                continue;
+            handOverBackdrop();
+        }
         switch (call.kind)
         {
         case Kind::setOrigin:
             target.setOrigin(call.pixels.getPosition());
+            top().offset += call.pixels.getPosition();
             break;
         case Kind::addTransform:
+        {
             target.addTransform(call.transform);
+            // The renderer keeps a translation by whole pixels (to its own rounding) as an offset.
+            const int tx = int(call.transform.getTranslationX() * 256.0f);
+            const int ty = int(call.transform.getTranslationY() * 256.0f);
+            if (call.transform.isOnlyTranslation() && ((tx | ty) & 0xf8) == 0)
+                top().offset += juce::Point<int>(tx >> 8, ty >> 8);
+            else
+                top().usable = false;
             break;
+        }
         case Kind::clipToRectangle:
             target.clipToRectangle(call.pixels);
+            top().clip = top().clip.getIntersection(call.pixels + top().offset);
             break;
         case Kind::clipToRectangleList:
-            target.clipToRectangleList(rectangleLists[std::size_t(call.item)]);
+        {
+            const juce::RectangleList<int>& list = rectangleLists[std::size_t(call.item)];
+            target.clipToRectangleList(list);
+            if (list.getNumRectangles() <= 1)
+                top().clip = top().clip.getIntersection(list.getBounds() + top().offset);
+            else
+                top().usable = false;
             break;
+        }
         case Kind::excludeClipRectangle:
             target.excludeClipRectangle(call.pixels);
+            top().usable = false;
             break;
         case Kind::clipToPath:
             target.clipToPath(paths[std::size_t(call.item)], call.transform);
+            top().usable = false;
             break;
         case Kind::clipToImageAlpha:
             target.clipToImageAlpha(images[std::size_t(call.item)], call.transform);
+            top().usable = false;
             break;
         case Kind::saveState:
             if (call.groupEnd > i && !call.reach.intersects(band))
@@ -483,31 +663,31 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
                 break;
             }
             target.saveState();
+            direct.push_back(top());
             break;
         case Kind::restoreState:
             target.restoreState();
+            if (direct.size() > 1)
+                direct.pop_back();
             break;
         case Kind::beginTransparencyLayer:
             target.beginTransparencyLayer(call.value);
+            // Drawn into a layer of its own, not into the band's pixels.
+            direct.push_back(top());
+            top().usable = false;
             break;
         case Kind::endTransparencyLayer:
             target.endTransparencyLayer();
+            if (direct.size() > 1)
+                direct.pop_back();
             break;
         case Kind::setFill:
+            pendingBackdrop = nullptr;
             target.setFill(fills[std::size_t(call.item)]);
             break;
         case Kind::radialImageFill:
-        {
-            const juce::FillType& fill = fills[std::size_t(call.item)];
-            const juce::Rectangle<int> pixels = call.pixels.getIntersection(target.getClipBounds());
-            if (pixels.isEmpty())
-                target.setFill(fill);
-            else
-                target.setFill(juce::FillType(
-                    radialGradientImage(*fill.gradient, pixels),
-                    juce::AffineTransform::translation(float(pixels.getX()), float(pixels.getY()))));
+            pendingBackdrop = &call;
             break;
-        }
         case Kind::setOpacity:
             target.setOpacity(call.value);
             break;
@@ -542,7 +722,12 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
             if (call.reach.intersects(band))
                 for (std::size_t k = std::size_t(call.item); k < std::size_t(call.item) + call.count; ++k)
                     if (boxedLineReach[k].intersects(band))
-                        playBoxedLine(target, boxedLines[k]);
+                    {
+                        if (top().usable)
+                            strokeDirectly(boxedLines[k]);
+                        else
+                            playBoxedLine(target, boxedLines[k]);
+                    }
             break;
         }
     }

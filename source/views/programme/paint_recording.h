@@ -49,8 +49,20 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     PaintRecording(juce::Rectangle<int> clipBounds, float physicalPixelScale);
 
     /** Plays every call whose pixels can touch the band (in the recording's coordinates) into the context, whose
-        own clip and origin place the band. Safe from several threads at once, each with its own context. */
-    void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band) const;
+        own clip and origin place the band. Safe from several threads at once, each with its own context.
+
+        Given the band's own pixels as well (the context then being a software renderer over exactly them, its
+        origin at the band's top-left and its clip their bounds), playback writes the boxed lines and opaque
+        backdrops into them itself wherever the clip is one rectangle and the origin a whole-pixel offset, with the
+        renderer's own edge tables and arithmetic, for the pixels it gives without its state, clip and fill
+        objects for every figure. */
+    void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
+                  const juce::Image::BitmapData* bandPixels = nullptr) const;
+
+    /** A rough estimate of what playing back each row of the area (in the recording's coordinates) costs, from the
+        drawings that reach the row: a share of each drawing's fixed cost and its width in pixels. Bands cut to like
+        estimates take like times, where the busy middle of a page would otherwise hold up the rest. */
+    std::vector<double> rowCosts(juce::Rectangle<int> area) const;
 
     /** The fill just set, an opaque radial gradient, is played back as its `radialGradientImage` over the pixels
         of the area that each band shows: the bands compute the colours of their own rows. */

@@ -68,6 +68,32 @@ juce::Image playedBack(const std::function<void(juce::Graphics&)>& paint, int ba
     return image;
 }
 
+/** As the banded paint plays it back: each band into an image of its own, its pixels handed to the playback, then
+    the band images drawn into one picture. */
+juce::Image playedBackIntoBandImages(const std::function<void(juce::Graphics&)>& paint, int bandRows)
+{
+    PaintRecording recording({0, 0, width, height}, 1.0f);
+    {
+        juce::Graphics g(recording);
+        paint(g);
+    }
+    juce::Image image(juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    juce::Graphics g(image);
+    for (int top = 0; top < height; top += bandRows)
+    {
+        const juce::Rectangle<int> band(0, top, width, std::min(bandRows, height - top));
+        juce::Image bandImage(juce::Image::ARGB, band.getWidth(), band.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::LowLevelGraphicsSoftwareRenderer target(bandImage, -band.getPosition(),
+                                                          juce::RectangleList<int>(bandImage.getBounds()));
+            const juce::Image::BitmapData pixels(bandImage, juce::Image::BitmapData::readWrite);
+            recording.playBack(target, band, &pixels);
+        }
+        g.drawImageAt(bandImage, band.getX(), band.getY());
+    }
+    return image;
+}
+
 class PaintRecordingTest : public quillon::testing::PageTest
 {
 };
@@ -75,7 +101,8 @@ class PaintRecordingTest : public quillon::testing::PageTest
 TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
 {
     const auto background = [](juce::Graphics& g) { g.fillAll(juce::Colour(0xFF14161C)); };
-    // Text may differ by one step of a channel (the coverage of a glyph goes through a mask); figures not at all.
+    // Text may differ by one step of a channel (the coverage of a glyph goes through a mask); figures not at all,
+    // also where the bands write the boxed lines and opaque backdrops into their own pixels.
     const struct
     {
         const char* what;
@@ -145,6 +172,57 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.setColour(juce::Colours::white); // the strokes leave the colour set before them
              g.fillRect(250.0f, 90.0f, 20.0f, 6.0f);
          }},
+        // Left to the renderer: a path's clip and a layer are built for each band's own image, where an edge
+        // entering the band's first row may round a step differently.
+        {"boxed line strokes under a path clip, in a layer and under a scale", 1,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             const auto lines = [](float x)
+             {
+                 std::vector<BoxedLineStrokes> strokes;
+                 for (int i = 0; i < 6; ++i)
+                 {
+                     const juce::Line<float> line(x + 9.1f * float(i), 6.3f + 15.2f * float(i), x + 40.7f,
+                                                  100.4f - 11.9f * float(i));
+                     strokes.push_back({juce::Rectangle<float>(line.getStart(), line.getEnd())
+                                            .expanded(4.0f)
+                                            .getSmallestIntegerContainer(),
+                                        line, juce::Colour(0x50A0E0FF), juce::Colour(0xE0A0E0FF), 5.0f, 1.6f});
+                 }
+                 return strokes;
+             };
+             {
+                 const juce::Graphics::ScopedSaveState saved(g);
+                 juce::Path round;
+                 round.addEllipse(10.0f, 10.0f, 90.0f, 90.0f);
+                 g.reduceClipRegion(round);
+                 drawBoxedLineStrokes(g, lines(20.0f));
+             }
+             g.beginTransparencyLayer(0.6f);
+             drawBoxedLineStrokes(g, lines(120.0f));
+             g.endTransparencyLayer();
+             {
+                 const juce::Graphics::ScopedSaveState saved(g);
+                 g.addTransform(juce::AffineTransform::scale(1.5f));
+                 drawBoxedLineStrokes(g, lines(140.0f));
+             }
+         }},
+        {"opaque radial backdrop over whole pixels under an origin, then drawn over with the same fill", 0,
+         [&](juce::Graphics& g)
+         {
+             background(g);
+             const juce::Graphics::ScopedSaveState saved(g);
+             g.setOrigin({5, 3});
+             g.reduceClipRegion(0, 0, 280, 100);
+             const juce::Rectangle<float> area(10.0f, 4.0f, 300.0f, 105.0f);
+             setRadialBackdropFill(g,
+                                   juce::ColourGradient(juce::Colour(0xFF2A3040), 150.2f, 55.7f,
+                                                        juce::Colour(0xFF101218), 330.0f, 55.7f, true),
+                                   area);
+             g.fillRect(area);
+             g.fillEllipse(40.3f, 20.6f, 50.0f, 30.0f);
+         }},
         {"opaque radial backdrop over a fractional area", 0,
          [&](juce::Graphics& g)
          {
@@ -162,6 +240,8 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
         const juce::Image expected = direct(c.paint);
         EXPECT_LE(differenceOf(expected, playedBack(c.paint, height)).second, c.largestAllowed) << c.what;
         EXPECT_LE(differenceOf(expected, playedBack(c.paint, 7)).second, c.largestAllowed) << c.what << " in bands";
+        EXPECT_LE(differenceOf(expected, playedBackIntoBandImages(c.paint, 7)).second, c.largestAllowed)
+            << c.what << " into band images";
     }
 }
 
