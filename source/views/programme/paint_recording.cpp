@@ -67,6 +67,24 @@ class RadialGradientPixels
     double maxDist = 0.0, invScale = 0.0, gx1 = 0.0, gy1 = 0.0;
 };
 
+/** The levels of an edge table written into a single-channel image whose first pixel is at `origin`. */
+struct CoverageWriter
+{
+    const juce::Image::BitmapData& pixels;
+    juce::Point<int> origin;
+    juce::uint8* line = nullptr;
+
+    void setEdgeTableYPos(int y) { line = pixels.getLinePointer(y - origin.y) - origin.x * pixels.pixelStride; }
+    void handleEdgeTablePixel(int x, int alphaLevel) const { line[x * pixels.pixelStride] = juce::uint8(alphaLevel); }
+    void handleEdgeTablePixelFull(int x) const { line[x * pixels.pixelStride] = 255; }
+    void handleEdgeTableLine(int x, int width, int alphaLevel) const
+    {
+        for (int i = 0; i < width; ++i)
+            line[(x + i) * pixels.pixelStride] = juce::uint8(alphaLevel);
+    }
+    void handleEdgeTableLineFull(int x, int width) const { handleEdgeTableLine(x, width, 255); }
+};
+
 /** A colour fill of an edge table into ARGB pixels, as the software renderer blends a colour (not replacing). */
 struct SolidColourFill
 {
@@ -465,36 +483,34 @@ const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& fon
         return found->second.mask.isValid() ? &found->second : nullptr;
 
     GlyphMask& made = glyphMasks[key];
-    juce::Path outline;
-    if (!typeface->getOutlineForGlyph(glyphNumber, outline) || outline.isEmpty())
-        return nullptr;
-    const juce::Rectangle<float> extent = outline.getBoundsTransformed(
-        juce::AffineTransform::scale(font.getHeight() * font.getHorizontalScale(), font.getHeight()));
-    if (!finite(extent))
-        return nullptr;
-    // The coverage drawn by the renderer itself (its glyph cache, on this thread) into an alpha image: a colour
-    // fill through it then gives the pixels the glyph's own fill gives.
-    made.offset = {int(std::floor(extent.getX())) - 2, int(std::floor(extent.getY())) - 2};
-    // Drawn over nothing, a pixel of coverage c (1 to 255) gets the alpha (255 c) >> 8, one step short of c (a
-    // coverage of 1 changes no pixel, so nothing is lost); whole pixels get 255.
-    const int w = int(std::ceil(extent.getWidth())) + 6, h = int(std::ceil(extent.getHeight())) + 6;
-    const juce::Image drawn(juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    // The glyph's edge table, made once a paint as the renderer's glyph cache makes it, moved by the sub-pixel
+    // offset and brightened as the renderer's own glyph fill does it: its levels are the glyph's coverage.
+    auto& edges = glyphEdgeTables[{typeface.get(), font.getHeight(), font.getHorizontalScale(), glyphNumber}];
+    if (edges == nullptr)
     {
-        juce::LowLevelGraphicsSoftwareRenderer renderer(drawn);
-        renderer.setFont(font);
-        renderer.setFill(colour);
-        renderer.drawGlyph(glyphNumber, juce::AffineTransform::translation(
-                                            float(-made.offset.x) + float(subPixel) / 256.0f, float(-made.offset.y)));
+        edges.reset(typeface->getEdgeTableForGlyph(
+            glyphNumber, juce::AffineTransform::scale(font.getHeight() * font.getHorizontalScale(), font.getHeight()),
+            font.getHeight()));
+        if (edges == nullptr)
+            edges = std::make_unique<juce::EdgeTable>(juce::Rectangle<int>());
     }
-    made.mask = juce::Image(juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
-    const juce::Image::BitmapData from(drawn, juce::Image::BitmapData::readOnly);
+    // Moved right by whole pixels as well while it is read, so that no position is left of zero: the table's
+    // reading divides positions towards zero.
+    const int shift = std::max(0, -edges->getMaximumBounds().getX());
+    juce::EdgeTable coverage(*edges);
+    coverage.translate(float(shift) + float(subPixel) / 256.0f, 0);
+    if (state().colour)
+        if (const float brightness = colour.getBrightness() - 0.5f; brightness > 0.0f)
+            coverage.multiplyLevels(1.0f + 1.6f * brightness);
+    const juce::Rectangle<int> bounds = coverage.getMaximumBounds();
+    if (bounds.isEmpty() || coverage.isEmpty())
+        return nullptr;
+    made.offset = bounds.getPosition() - juce::Point<int>(shift, 0);
+    made.mask = juce::Image(juce::Image::SingleChannel, bounds.getWidth(), bounds.getHeight(), true,
+                            juce::SoftwareImageType());
     const juce::Image::BitmapData to(made.mask, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const juce::uint8 alpha = reinterpret_cast<const juce::PixelARGB*>(from.getPixelPointer(x, y))->getAlpha();
-            to.getLinePointer(y)[x * to.pixelStride] = alpha == 0 || alpha == 255 ? alpha : juce::uint8(alpha + 1);
-        }
+    CoverageWriter writer{to, bounds.getPosition()};
+    coverage.iterate(writer);
     return &made;
 }
 

@@ -158,7 +158,7 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     };
 
     /** A glyph's coverage for one font, sub-pixel offset and brightening, and where it sits from its whole-pixel
-        position. */
+        position (an invalid mask for a glyph that covers nothing). */
     struct GlyphMask
     {
         juce::Image mask;
@@ -192,5 +192,9 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     std::vector<juce::Rectangle<int>> boxedLineReach;
     /** The glyph masks of this paint, by font, glyph, sub-pixel offset and brightening. */
     std::map<GlyphKey, GlyphMask> glyphMasks;
+    using OutlineKey = std::tuple<const juce::Typeface*, float, float, int>;
+    /** The edge table of each glyph of this paint by font and glyph, as the renderer's glyph cache makes it (none
+        for a glyph without an outline); the masks are cut from it at each sub-pixel offset. */
+    std::map<OutlineKey, std::unique_ptr<juce::EdgeTable>> glyphEdgeTables;
 };
 } // namespace quillon
