@@ -452,6 +452,8 @@ std::vector<double> PaintRecording::rowCosts(juce::Rectangle<int> area) const
         else if (call.kind == Kind::fillIntRect || call.kind == Kind::fillRect || call.kind == Kind::fillRectList ||
                  call.kind == Kind::fillPath || call.kind == Kind::drawImage || call.kind == Kind::drawLine)
             spread(call.reach, fixedCost);
+        else if (call.kind == Kind::drawGlyph)
+            spread(call.reach, 0.5 * fixedCost);
     std::vector<double> costs(std::size_t(area.getHeight()));
     double running = 0.0;
     for (std::size_t row = 0; row < costs.size(); ++row)
@@ -466,25 +468,11 @@ void PaintRecording::setFont(const juce::Font& font)
     state().font = fonts.size() - 1;
 }
 
-const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& font, int glyphNumber, float x,
-                                                           int& wholeX)
+const juce::EdgeTable* PaintRecording::glyphEdges(const juce::Font& font, int glyphNumber)
 {
     const juce::Typeface::Ptr typeface = font.getTypefacePtr();
     if (typeface == nullptr)
         return nullptr;
-    wholeX = int(std::floor(x));
-    const int subPixel = int(x * 256.0f) - 256 * wholeX;
-    // Light text is drawn with brightened coverage; the colour's alpha plays no part in it.
-    const juce::Colour colour = state().colour.value_or(juce::Colours::white).withAlpha(juce::uint8(255));
-    const juce::uint32 rgb = colour.getARGB();
-    const GlyphKey key{typeface.get(), font.getHeight(), font.getHorizontalScale(),
-                       glyphNumber,    subPixel,         state().colour ? juce::int64(rgb) : juce::int64(-1)};
-    if (const auto found = glyphMasks.find(key); found != glyphMasks.end())
-        return found->second.mask.isValid() ? &found->second : nullptr;
-
-    GlyphMask& made = glyphMasks[key];
-    // The glyph's edge table, made once a paint as the renderer's glyph cache makes it, moved by the sub-pixel
-    // offset and brightened as the renderer's own glyph fill does it: its levels are the glyph's coverage.
     auto& edges = glyphEdgeTables[{typeface.get(), font.getHeight(), font.getHorizontalScale(), glyphNumber}];
     if (edges == nullptr)
     {
@@ -494,29 +482,12 @@ const PaintRecording::GlyphMask* PaintRecording::glyphMask(const juce::Font& fon
         if (edges == nullptr)
             edges = std::make_unique<juce::EdgeTable>(juce::Rectangle<int>());
     }
-    // Moved right by whole pixels as well while it is read, so that no position is left of zero: the table's
-    // reading divides positions towards zero.
-    const int shift = std::max(0, -edges->getMaximumBounds().getX());
-    juce::EdgeTable coverage(*edges);
-    coverage.translate(float(shift) + float(subPixel) / 256.0f, 0);
-    if (state().colour)
-        if (const float brightness = colour.getBrightness() - 0.5f; brightness > 0.0f)
-            coverage.multiplyLevels(1.0f + 1.6f * brightness);
-    const juce::Rectangle<int> bounds = coverage.getMaximumBounds();
-    if (bounds.isEmpty() || coverage.isEmpty())
-        return nullptr;
-    made.offset = bounds.getPosition() - juce::Point<int>(shift, 0);
-    made.mask = juce::Image(juce::Image::SingleChannel, bounds.getWidth(), bounds.getHeight(), true,
-                            juce::SoftwareImageType());
-    const juce::Image::BitmapData to(made.mask, juce::Image::BitmapData::writeOnly);
-    CoverageWriter writer{to, bounds.getPosition()};
-    coverage.iterate(writer);
-    return &made;
+    return edges->getMaximumBounds().isEmpty() ? nullptr : edges.get();
 }
 
 void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
 {
-    // Everything about the glyph is looked up here, on the recording thread; playback only fills through a mask.
+    // Everything about the glyph is looked up here, on the recording thread; playback only reads its edge table.
     const juce::Font font = fonts[state().font];
     const juce::AffineTransform current = state().transform;
     if (!t.isOnlyTranslation() || !current.isOnlyTranslation())
@@ -530,19 +501,29 @@ void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
                          .followedBy(t));
         return;
     }
-    const float ox = current.getTranslationX(), oy = current.getTranslationY();
-    int wholeX = 0;
-    const GlyphMask* glyph = glyphMask(font, glyphNumber, t.getTranslationX() + ox, wholeX);
-    if (glyph == nullptr)
+    const juce::EdgeTable* edges = glyphEdges(font, glyphNumber);
+    if (edges == nullptr)
         return;
-    const int y = juce::roundToInt(t.getTranslationY() + oy);
-    // In user coordinates: the device position less the paint's own (whole-pixel) origin.
-    const juce::Point<int> at(wholeX + glyph->offset.x - juce::roundToInt(ox),
-                              y + glyph->offset.y - juce::roundToInt(oy));
-    saveState();
-    clipToImageAlpha(glyph->mask, juce::AffineTransform::translation(at.toFloat()));
-    fillRect(glyph->mask.getBounds() + at, false);
-    restoreState();
+    // The renderer moves the table by the device position in 256ths of a pixel and by whole rows.
+    const float x = t.getTranslationX() + current.getTranslationX();
+    GlyphDraw glyph{edges,
+                    {int(std::floor(x)), juce::roundToInt(t.getTranslationY() + current.getTranslationY())},
+                    0,
+                    {juce::roundToInt(current.getTranslationX()), juce::roundToInt(current.getTranslationY())}};
+    glyph.subPixel = int(x * 256.0f) - 256 * glyph.position.x;
+    // The table's own slack of a pixel on each side holds the sub-pixel move.
+    const juce::Rectangle<int> reach = (edges->getMaximumBounds() + glyph.position).getIntersection(state().clip);
+    if (reach.isEmpty())
+        return;
+    Call& call = add(Kind::drawGlyph);
+    call.item = int(glyphDraws.size());
+    call.reach = reach;
+    glyphDraws.push_back(glyph);
+    if (!openGroups.empty())
+    {
+        Call& group = calls[openGroups.back()];
+        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
+    }
 }
 
 void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
@@ -554,10 +535,12 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
         bool usable = false;
         juce::Point<int> offset; // from user coordinates to the band's pixels
         juce::Rectangle<int> clip; // in the band's pixels
+        std::optional<juce::Colour> colour; // the fill's, when it is one
     };
     std::vector<Direct> direct{{bandPixels != nullptr, -band.getPosition(),
                                 bandPixels != nullptr ? juce::Rectangle<int>(bandPixels->width, bandPixels->height)
-                                                      : juce::Rectangle<int>()}};
+                                                      : juce::Rectangle<int>(),
+                                juce::Colours::black}};
     const auto top = [&]() -> Direct& { return direct.back(); };
     juce::Path scratch;
     // An opaque radial backdrop set as the fill and not yet handed to the renderer: a whole-pixel rectangle filled
@@ -613,6 +596,53 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
             SolidColourFill fill{*bandPixels, colour.getPixelARGB()};
             edges.iterate(fill);
         }
+    };
+
+    // As the renderer fills a glyph: its table moved to the device position, brightened for light text, under the
+    // clip, in the fill; directly into the band's pixels, or else as a fill through a mask of its coverage.
+    const auto fillGlyph = [&](const GlyphDraw& glyph)
+    {
+        const std::optional<juce::Colour> colour = top().colour;
+        const float brightness = colour ? colour->getBrightness() - 0.5f : 0.0f;
+        juce::EdgeTable edges(*glyph.edges);
+        if (top().usable && colour)
+        {
+            // In two steps, so that a position left of the band moves by exactly as many 256ths.
+            edges.translate(float(glyph.position.x - band.getX()), glyph.position.y - band.getY());
+            edges.translate(float(glyph.subPixel) / 256.0f, 0);
+            if (brightness > 0.0f)
+                edges.multiplyLevels(1.0f + 1.6f * brightness);
+            juce::RectangleList<int> outside(edges.getMaximumBounds());
+            if (outside.subtract(juce::RectangleList<int>(top().clip)))
+                for (const juce::Rectangle<int>& r : outside)
+                    edges.excludeRectangle(r);
+            if (edges.isEmpty())
+                return;
+            SolidColourFill fill{*bandPixels, colour->getPixelARGB()};
+            edges.iterate(fill);
+            return;
+        }
+        // Moved right by whole pixels as well while it is read, so that no position is left of zero: the table's
+        // reading divides positions towards zero.
+        const int shift = std::max(0, -edges.getMaximumBounds().getX());
+        edges.translate(float(shift) + float(glyph.subPixel) / 256.0f, 0);
+        if (brightness > 0.0f)
+            edges.multiplyLevels(1.0f + 1.6f * brightness);
+        const juce::Rectangle<int> bounds = edges.getMaximumBounds();
+        if (bounds.isEmpty() || edges.isEmpty())
+            return;
+        juce::Image mask(juce::Image::SingleChannel, bounds.getWidth(), bounds.getHeight(), true,
+                         juce::SoftwareImageType());
+        {
+            const juce::Image::BitmapData to(mask, juce::Image::BitmapData::writeOnly);
+            CoverageWriter writer{to, bounds.getPosition()};
+            edges.iterate(writer);
+        }
+        const juce::Point<int> at = glyph.position - glyph.origin + bounds.getPosition() - juce::Point<int>(shift, 0);
+        target.saveState();
+        target.clipToImageAlpha(mask, juce::AffineTransform::translation(at.toFloat()));
+        target.fillRect(mask.getBounds() + at, false);
+        target.restoreState();
     };
 
     for (std::size_t i = 0; i < calls.size(); ++i)
@@ -698,14 +728,21 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
                 direct.pop_back();
             break;
         case Kind::setFill:
+        {
             pendingBackdrop = nullptr;
-            target.setFill(fills[std::size_t(call.item)]);
+            const juce::FillType& fill = fills[std::size_t(call.item)];
+            target.setFill(fill);
+            top().colour = fill.isColour() ? std::optional<juce::Colour>(fill.colour) : std::nullopt;
             break;
+        }
         case Kind::radialImageFill:
             pendingBackdrop = &call;
+            top().colour = std::nullopt;
             break;
         case Kind::setOpacity:
             target.setOpacity(call.value);
+            if (top().colour)
+                top().colour = top().colour->withAlpha(call.value);
             break;
         case Kind::setInterpolationQuality:
             target.setInterpolationQuality(juce::Graphics::ResamplingQuality(call.item));
@@ -744,6 +781,10 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
                         else
                             playBoxedLine(target, boxedLines[k]);
                     }
+            break;
+        case Kind::drawGlyph:
+            if (call.reach.intersects(band))
+                fillGlyph(glyphDraws[std::size_t(call.item)]);
             break;
         }
     }

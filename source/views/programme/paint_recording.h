@@ -33,10 +33,10 @@ void drawBoxedLineStrokes(juce::Graphics& g, const std::vector<BoxedLineStrokes>
 
 /** A graphics context that keeps the drawing calls of one paint instead of drawing them, so that several threads
     can play them back into bands of the page at once. Everything the paint computes (geometry, text layout) is
-    computed once, on the recording thread. Text is kept as the coverage of each glyph, drawn here by the renderer
-    itself (its glyph cache, at the glyph's sub-pixel offset and in its colour, which brightens light text) into an
-    alpha image and played back as a fill through it, for the same pixels; playback never touches the framework's
-    fonts or glyph cache, which are not safe to use from several threads.
+    computed once, on the recording thread. Text is kept as each glyph's edge table, made here from its
+    font as the renderer's glyph cache makes it, with where and at which sub-pixel offset it is drawn; the bands
+    move it, brighten it for light text and fill it as the renderer fills a glyph. Playback never touches the
+    framework's fonts or glyph cache, which are not safe to use from several threads.
 
     Clip queries answer from the bounds of the clip, which is never smaller than the real clip: a paint that
     skips what lies outside the clip skips nothing that shows. Playback works on any software renderer; each
@@ -124,13 +124,14 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         fillPath,
         drawImage,
         drawLine,
-        boxedLineStrokes
+        boxedLineStrokes,
+        drawGlyph
     };
 
     struct Call
     {
         Kind kind;
-        /** Into the lists below: paths, fills, images or rectangle lists, by kind. */
+        /** Into the lists below: paths, fills, images, rectangle lists or glyphs, by kind. */
         int item = -1;
         juce::AffineTransform transform;
         juce::Rectangle<float> area;
@@ -157,17 +158,20 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         std::optional<juce::Colour> colour;
     };
 
-    /** A glyph's coverage for one font, sub-pixel offset and brightening, and where it sits from its whole-pixel
-        position (an invalid mask for a glyph that covers nothing). */
-    struct GlyphMask
+    /** A glyph to draw: its edge table as the renderer's glyph cache makes it (at the glyph's origin), the whole
+        device pixel and the sub-pixel offset (in 256ths) it is drawn at. */
+    struct GlyphDraw
     {
-        juce::Image mask;
-        juce::Point<int> offset;
+        const juce::EdgeTable* edges = nullptr;
+        juce::Point<int> position;
+        int subPixel = 0;
+        /** The paint's own whole-pixel origin there, from user coordinates to the recording's. */
+        juce::Point<int> origin;
     };
-    using GlyphKey = std::tuple<const juce::Typeface*, float, float, int, int, juce::int64>;
 
-    /** The coverage of the glyph drawn at that device position, as the renderer's glyph cache fills it. */
-    const GlyphMask* glyphMask(const juce::Font& font, int glyphNumber, float x, int& wholeX);
+    /** The glyph's edge table for the font, made on the recording thread the first time the paint draws it; null
+        for a glyph that covers nothing. */
+    const juce::EdgeTable* glyphEdges(const juce::Font& font, int glyphNumber);
 
     State& state() { return states.back(); }
     const State& state() const { return states.back(); }
@@ -190,11 +194,9 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     std::vector<BoxedLineStrokes> boxedLines;
     /** The pixels each boxed line can touch, in the recording's coordinates. */
     std::vector<juce::Rectangle<int>> boxedLineReach;
-    /** The glyph masks of this paint, by font, glyph, sub-pixel offset and brightening. */
-    std::map<GlyphKey, GlyphMask> glyphMasks;
+    std::vector<GlyphDraw> glyphDraws;
     using OutlineKey = std::tuple<const juce::Typeface*, float, float, int>;
-    /** The edge table of each glyph of this paint by font and glyph, as the renderer's glyph cache makes it (none
-        for a glyph without an outline); the masks are cut from it at each sub-pixel offset. */
+    /** The edge table of each glyph of this paint by font and glyph (none for a glyph without an outline). */
     std::map<OutlineKey, std::unique_ptr<juce::EdgeTable>> glyphEdgeTables;
 };
 } // namespace quillon

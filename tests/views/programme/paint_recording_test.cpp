@@ -101,15 +101,16 @@ class PaintRecordingTest : public quillon::testing::PageTest
 TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
 {
     const auto background = [](juce::Graphics& g) { g.fillAll(juce::Colour(0xFF14161C)); };
-    // Text may differ by one step of a channel (the coverage of a glyph goes through a mask); figures not at all,
-    // also where the bands write the boxed lines and opaque backdrops into their own pixels.
+    // Through a renderer, text may differ by one step of a channel (the coverage of a glyph goes through a mask);
+    // figures not at all. Into band images, where the bands fill glyphs, boxed lines and opaque backdrops into
+    // their own pixels, nothing differs.
     const struct
     {
         const char* what;
-        int largestAllowed;
+        int largestAllowed, largestInBandImages;
         std::function<void(juce::Graphics&)> paint;
     } cases[] = {
-        {"light chip text at a fractional position", 1,
+        {"light chip text at a fractional position", 1, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -118,7 +119,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.drawText("Object 8 with a long descriptive name", juce::Rectangle<float>(10.37f, 20.6f, 300, 16),
                         juce::Justification::centredLeft, false);
          }},
-        {"dim bold caption with kerning", 1,
+        {"dim bold caption with kerning", 1, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -127,7 +128,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.drawText(juce::String::fromUTF8("VUE DE DESSUS - ARRIÈRE"), juce::Rectangle<float>(4.8f, 50.2f, 300, 14),
                         juce::Justification::centred, true);
          }},
-        {"text under a figure's clip", 1,
+        {"text under a figure's clip", 1, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -138,7 +139,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.drawText("Ljgyq [clipped]", juce::Rectangle<float>(28.5f, 66.3f, 200, 20),
                         juce::Justification::centredLeft, false);
          }},
-        {"strokes, ellipses and a radial gradient", 0,
+        {"strokes, ellipses and a radial gradient", 0, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -149,7 +150,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.drawLine(5.2f, 110.7f, 310.6f, 3.3f, 1.6f);
              g.drawRoundedRectangle(20.5f, 30.5f, 100.0f, 60.0f, 6.0f, 1.0f);
          }},
-        {"boxed line strokes crossing bands, one box missing the clip, under an origin", 0,
+        {"boxed line strokes crossing bands, one box missing the clip, under an origin", 0, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -172,9 +173,9 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.setColour(juce::Colours::white); // the strokes leave the colour set before them
              g.fillRect(250.0f, 90.0f, 20.0f, 6.0f);
          }},
-        // Left to the renderer: a path's clip and a layer are built for each band's own image, where an edge
+        // Left to the renderer: a path's clip and a layer are built for each band, where an edge
         // entering the band's first row may round a step differently.
-        {"boxed line strokes under a path clip, in a layer and under a scale", 1,
+        {"boxed line strokes under a path clip, in a layer and under a scale", 1, 1,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -208,7 +209,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
                  drawBoxedLineStrokes(g, lines(140.0f));
              }
          }},
-        {"opaque radial backdrop over whole pixels under an origin, then drawn over with the same fill", 0,
+        {"opaque radial backdrop over whole pixels under an origin, then drawn over with the same fill", 0, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -223,7 +224,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
              g.fillRect(area);
              g.fillEllipse(40.3f, 20.6f, 50.0f, 30.0f);
          }},
-        {"opaque radial backdrop over a fractional area", 0,
+        {"opaque radial backdrop over a fractional area", 0, 0,
          [&](juce::Graphics& g)
          {
              background(g);
@@ -240,7 +241,7 @@ TEST_F(PaintRecordingTest, PlaybackGivesTheDirectPicture)
         const juce::Image expected = direct(c.paint);
         EXPECT_LE(differenceOf(expected, playedBack(c.paint, height)).second, c.largestAllowed) << c.what;
         EXPECT_LE(differenceOf(expected, playedBack(c.paint, 7)).second, c.largestAllowed) << c.what << " in bands";
-        EXPECT_LE(differenceOf(expected, playedBackIntoBandImages(c.paint, 7)).second, c.largestAllowed)
+        EXPECT_LE(differenceOf(expected, playedBackIntoBandImages(c.paint, 7)).second, c.largestInBandImages)
             << c.what << " into band images";
     }
 }
