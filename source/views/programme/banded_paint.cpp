@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -66,6 +67,24 @@ class BandWorkers
         whenOneEnds();
     }
 
+    /** Runs the job on a worker once one is free (on the calling thread when there is none): for freeing what a
+        paint leaves behind after the paint has returned. */
+    void later(std::function<void()> cleanup)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!threads.empty())
+            {
+                queued.push_back(std::move(cleanup));
+                cleanup = nullptr;
+            }
+        }
+        if (cleanup)
+            cleanup();
+        else
+            wake.notify_one();
+    }
+
   private:
     BandWorkers()
     {
@@ -97,7 +116,16 @@ class BandWorkers
         std::unique_lock<std::mutex> lock(mutex);
         for (;;)
         {
-            wake.wait(lock, [&] { return stopping || generation != seen; });
+            wake.wait(lock, [&] { return stopping || generation != seen || !queued.empty(); });
+            if (!queued.empty())
+            {
+                std::function<void()> cleanup = std::move(queued.front());
+                queued.pop_front();
+                lock.unlock();
+                cleanup();
+                lock.lock();
+                continue;
+            }
             if (stopping)
                 return;
             seen = generation;
@@ -147,6 +175,7 @@ class BandWorkers
     int taskCount = 0, nextTask = 0, unfinished = 0, seats = 0, busyHelpers = 0, ends = 0;
     unsigned generation = 0;
     bool stopping = false;
+    std::deque<std::function<void()>> queued;
 };
 /** The area cut into at most `count` bands of whole rows whose summed row costs are alike. */
 std::vector<juce::Rectangle<int>> bandsOfLikeCost(juce::Rectangle<int> area, const std::vector<double>& rowCosts,
@@ -196,7 +225,8 @@ void paintInBands(juce::Graphics& g, const std::function<void(juce::Graphics&)>&
         return;
     }
 
-    PaintRecording recording(clip, scale);
+    auto recordingOwner = std::make_shared<PaintRecording>(clip, scale);
+    PaintRecording& recording = *recordingOwner;
     {
         juce::Graphics recorder(recording);
         paint(recorder);
@@ -239,5 +269,10 @@ void paintInBands(juce::Graphics& g, const std::function<void(juce::Graphics&)>&
             painted[std::size_t(i)].store(true, std::memory_order_release);
         },
         drawPaintedBands);
+
+    // The recording's own many small blocks are freed on a worker once the page is painted; the framework's
+    // objects it shares (fonts, fills, images) are let go of here.
+    recording.releaseSharedObjects();
+    BandWorkers::instance().later([recordingOwner]() mutable { recordingOwner.reset(); });
 }
 } // namespace quillon

@@ -428,6 +428,14 @@ void PaintRecording::addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& li
     }
 }
 
+void PaintRecording::releaseSharedObjects()
+{
+    fonts.clear();
+    fills.clear();
+    images.clear();
+    states.clear();
+}
+
 std::vector<double> PaintRecording::rowCosts(juce::Rectangle<int> area) const
 {
     // Measured roughly on the busy pages: a small figure costs a couple of microseconds whatever its size (its

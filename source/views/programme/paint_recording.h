@@ -59,6 +59,10 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
                   const juce::Image::BitmapData* bandPixels = nullptr) const;
 
+    /** Lets go of the framework's shared objects the recording holds (fonts, fills, images), after which it can
+        only be destroyed, also on another thread. */
+    void releaseSharedObjects();
+
     /** A rough estimate of what playing back each row of the area (in the recording's coordinates) costs, from the
         drawings that reach the row: a share of each drawing's fixed cost and its width in pixels. Bands cut to like
         estimates take like times, where the busy middle of a page would otherwise hold up the rest. */
