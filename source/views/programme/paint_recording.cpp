@@ -117,6 +117,92 @@ struct SolidColourFill
     }
 };
 
+/** The coverage of a small figure of straight edges, found as the renderer's edge table finds it (each edge in
+    steps of rows, its position at the middle of each step, in 256ths of a pixel) but summed into cells held here
+    instead of sorted into a table made for it: for strokes too small for a table's set-up to pay. Levels may differ
+    from the table's by a step where a full row's level meets a partial pixel. */
+class SmallFigureCoverage
+{
+  public:
+    /** The largest figure, in whole pixels each way, that fits. */
+    static constexpr int largest = 48;
+
+    /** Room for a figure over these pixels (at most `largest` each way). */
+    explicit SmallFigureCoverage(juce::Rectangle<int> pixels) : area(pixels)
+    {
+        std::fill(cells, cells + stride() * area.getHeight(), 0);
+    }
+
+    /** Adds an edge of the figure, in the pixels the area is in, as the edge table adds it. */
+    void addEdge(juce::Point<float> from, juce::Point<float> to)
+    {
+        constexpr int scale = 256;
+        int y1 = juce::roundToInt(from.y * 256.0f), y2 = juce::roundToInt(to.y * 256.0f);
+        if (y1 == y2)
+            return;
+        y1 -= scale * area.getY();
+        y2 -= scale * area.getY();
+        const int startY = y1;
+        int direction = -1;
+        if (y1 > y2)
+        {
+            std::swap(y1, y2);
+            direction = 1;
+        }
+        y1 = std::max(y1, 0);
+        y2 = std::min(y2, scale * area.getHeight());
+        if (y1 >= y2)
+            return;
+        const double startX = 256.0f * from.x;
+        const double multiplier = (to.x - from.x) / (to.y - from.y);
+        const int stepSize = juce::jlimit(1, 256, 256 / (1 + int(std::abs(multiplier))));
+        const int leftLimit = scale * area.getX(), rightLimit = scale * area.getRight();
+        do
+        {
+            const int step = std::min({stepSize, y2 - y1, 256 - (y1 & 255)});
+            const int x = std::clamp(juce::roundToInt(startX + multiplier * ((y1 + (step >> 1)) - startY)), leftLimit,
+                                     rightLimit - 1) -
+                          leftLimit;
+            // From this position on, the row is covered by the step: in part in its own pixel, whole after it.
+            int* line = cells + (y1 / scale) * stride();
+            const int winding = direction * step;
+            line[x / scale] += winding * (scale - (x & 255));
+            line[x / scale + 1] += winding * (x & 255);
+            y1 += step;
+        } while (y1 < y2);
+    }
+
+    /** Blends the colour into the pixels of the clip (in the same pixels) by the coverage, as a colour fill blends
+        a figure's levels. */
+    void fill(const juce::Image::BitmapData& pixels, juce::Rectangle<int> clip, juce::PixelARGB colour) const
+    {
+        const juce::Rectangle<int> shown = clip.getIntersection(area);
+        for (int y = shown.getY(); y < shown.getBottom(); ++y)
+        {
+            const int* line = cells + (y - area.getY()) * stride();
+            auto* dest = reinterpret_cast<juce::PixelARGB*>(pixels.getLinePointer(y));
+            int sum = 0;
+            for (int column = 0; column < shown.getRight() - area.getX(); ++column)
+            {
+                sum += line[column];
+                if (column < shown.getX() - area.getX())
+                    continue;
+                const int level = std::abs(sum) / 256;
+                if (level >= 255)
+                    dest[area.getX() + column].blend(colour);
+                else if (level > 0)
+                    dest[area.getX() + column].blend(colour, juce::uint32(level));
+            }
+        }
+    }
+
+  private:
+    int stride() const { return area.getWidth() + 2; }
+
+    juce::Rectangle<int> area;
+    int cells[(largest + 2) * largest];
+};
+
 /** What `drawBoxedLineStrokes` does through a `juce::Graphics`, in the calls it makes to its context. */
 void playBoxedLine(juce::LowLevelGraphicsContext& target, const BoxedLineStrokes& line)
 {
@@ -596,8 +682,26 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
         {
             scratch.clear();
             scratch.addLineSegment(line.line, thickness);
-            if (scratch.isEmpty() || !scratch.getBoundsTransformed(toPixels).getSmallestIntegerContainer().intersects(clip))
+            if (scratch.isEmpty())
                 continue;
+            const juce::Rectangle<int> covered = scratch.getBoundsTransformed(toPixels).getSmallestIntegerContainer();
+            if (!covered.intersects(clip))
+                continue;
+            if (covered.getWidth() <= SmallFigureCoverage::largest && covered.getHeight() <= SmallFigureCoverage::largest)
+            {
+                // The stroke's four corners, in the band's pixels.
+                SmallFigureCoverage coverage(covered);
+                juce::Point<float> corners[4];
+                int count = 0;
+                for (juce::Path::Iterator it(scratch); it.next() && count < 4;)
+                    if (it.elementType == juce::Path::Iterator::startNewSubPath ||
+                        it.elementType == juce::Path::Iterator::lineTo)
+                        corners[count++] = juce::Point<float>(it.x1, it.y1).transformedBy(toPixels);
+                for (int k = 0; k < count; ++k)
+                    coverage.addEdge(corners[k], corners[(k + 1) % count]);
+                coverage.fill(*bandPixels, clip, colour.getPixelARGB());
+                continue;
+            }
             juce::EdgeTable edges(clip, scratch, toPixels);
             if (edges.isEmpty())
                 continue;

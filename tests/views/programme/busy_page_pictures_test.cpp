@@ -2,7 +2,8 @@
 // trails over a 7.1.4 bed with levels, 1600 x 1000), painted as the editor paints them. Each picture is written
 // into the build tree; with QUILLON_REFERENCE_PICTURES naming a folder of earlier pictures of the same names, each
 // must match its reference pixel for pixel, so a change meant only to paint faster can be checked to paint the same.
-// Painted again in bands on several threads, each picture stays within a small tolerance of the one-thread picture.
+// Painted again in bands on several threads, each picture stays within a small tolerance of the one-thread picture:
+// every pixel within a few steps of a channel, a thousandth of them within 16.
 
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,8 @@ constexpr double rate = 20.0;
 constexpr int width = 1600;
 constexpr int height = 1000;
 
-/** Where two pictures differ: the number of pixels, the largest difference of one channel and the box of them. */
+/** Where two pictures differ by more than a number of steps of a channel: the number of pixels, the largest
+    difference of one channel and the box of them. */
 struct PictureDifference
 {
     int pixels = 0;
@@ -36,7 +38,8 @@ struct PictureDifference
 };
 
 /** Within the region (the whole pictures without one). */
-PictureDifference differenceOf(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region = {})
+PictureDifference differenceOf(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> region = {},
+                               int stepsAllowed = 0)
 {
     PictureDifference d;
     const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly);
@@ -50,7 +53,7 @@ PictureDifference differenceOf(const juce::Image& a, const juce::Image& b, juce:
             const int channel =
                 std::max({std::abs(ca.getRed() - cb.getRed()), std::abs(ca.getGreen() - cb.getGreen()),
                           std::abs(ca.getBlue() - cb.getBlue()), std::abs(ca.getAlpha() - cb.getAlpha())});
-            if (channel > 0)
+            if (channel > stepsAllowed)
             {
                 d.box =
                     d.pixels == 0 ? juce::Rectangle<int>(x, y, 1, 1) : d.box.getUnion(juce::Rectangle<int>(x, y, 1, 1));
@@ -105,8 +108,10 @@ void checkPicture(const juce::Image& picture, const std::string& name, juce::Rec
     EXPECT_EQ(d.pixels, 0) << name << ": largest channel difference " << d.largest << " within " << d.box.toString();
 }
 
-// Played back in bands, a few pixels (a thousandth at most) may round a step or a few differently, where a clip's
-// coverage and a figure's meet.
+// Played back in bands, the trails' small strokes are covered a few steps of a channel apart from the one-thread
+// picture (their cells are summed in each band, not sorted into the renderer's tables), and a few pixels (a
+// thousandth at most) more than that, where a clip's coverage and a figure's meet.
+constexpr int bandedStepsEverywhere = 4;
 constexpr int bandedLargestDifference = 16;
 constexpr double bandedDifferingShare = 0.001;
 
@@ -115,8 +120,9 @@ void checkBanded(juce::Component& page, const juce::Image& oneThread, const std:
 {
     const juce::Image banded = paintOf(page, maxPagePaintThreads);
     writePicture(banded, name + "-banded");
-    const PictureDifference d = differenceOf(oneThread, banded);
-    std::cout << name << " on " << maxPagePaintThreads << " threads: " << d.pixels << " pixels differ, largest "
+    const PictureDifference d = differenceOf(oneThread, banded, {}, bandedStepsEverywhere);
+    std::cout << name << " on " << maxPagePaintThreads << " threads: " << differenceOf(oneThread, banded).pixels
+              << " pixels differ, " << d.pixels << " by more than " << bandedStepsEverywhere << " steps, largest "
               << d.largest << std::endl;
     EXPECT_LE(d.largest, bandedLargestDifference) << name << " within " << d.box.toString();
     EXPECT_LE(d.pixels, int(bandedDifferingShare * oneThread.getWidth() * oneThread.getHeight())) << name;
