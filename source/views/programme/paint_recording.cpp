@@ -680,28 +680,28 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
         for (const auto& [colour, thickness] :
              {std::pair{line.firstColour, line.firstThickness}, std::pair{line.secondColour, line.secondThickness}})
         {
-            scratch.clear();
-            scratch.addLineSegment(line.line, thickness);
-            if (scratch.isEmpty())
-                continue;
-            const juce::Rectangle<int> covered = scratch.getBoundsTransformed(toPixels).getSmallestIntegerContainer();
+            // The stroke's corners as `juce::Path::addLineSegment` puts them.
+            const float half = 0.5f * thickness;
+            const juce::Line<float> reversed = line.line.reversed();
+            const juce::Point<float> corners[4] = {
+                line.line.getPointAlongLine(0, half), line.line.getPointAlongLine(0, -half),
+                reversed.getPointAlongLine(0, half), reversed.getPointAlongLine(0, -half)};
+            const juce::Rectangle<int> covered =
+                juce::Rectangle<float>::findAreaContainingPoints(corners, 4).transformedBy(toPixels)
+                    .getSmallestIntegerContainer()
+                    .expanded(1);
             if (!covered.intersects(clip))
                 continue;
             if (covered.getWidth() <= SmallFigureCoverage::largest && covered.getHeight() <= SmallFigureCoverage::largest)
             {
-                // The stroke's four corners, in the band's pixels.
                 SmallFigureCoverage coverage(covered);
-                juce::Point<float> corners[4];
-                int count = 0;
-                for (juce::Path::Iterator it(scratch); it.next() && count < 4;)
-                    if (it.elementType == juce::Path::Iterator::startNewSubPath ||
-                        it.elementType == juce::Path::Iterator::lineTo)
-                        corners[count++] = juce::Point<float>(it.x1, it.y1).transformedBy(toPixels);
-                for (int k = 0; k < count; ++k)
-                    coverage.addEdge(corners[k], corners[(k + 1) % count]);
+                for (int k = 0; k < 4; ++k)
+                    coverage.addEdge(corners[k].transformedBy(toPixels), corners[(k + 1) % 4].transformedBy(toPixels));
                 coverage.fill(*bandPixels, clip, colour.getPixelARGB());
                 continue;
             }
+            scratch.clear();
+            scratch.addLineSegment(line.line, thickness);
             juce::EdgeTable edges(clip, scratch, toPixels);
             if (edges.isEmpty())
                 continue;
