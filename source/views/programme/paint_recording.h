@@ -28,7 +28,7 @@ juce::Image radialGradientImage(const juce::ColourGradient& gradient, juce::Rect
 
 /** Draws each line: the clip narrowed to its box, then its two strokes in order, as `juce::Graphics::drawLine`
     draws them. Into a `PaintRecording`, the lines are kept as one compact call of which each band draws only the
-    lines whose box reaches it, for the same pixels at a fraction of the recording's cost. */
+    lines whose box reaches it, at a fraction of the recording's cost (see `playBack` for the pixels). */
 void drawBoxedLineStrokes(juce::Graphics& g, const std::vector<BoxedLineStrokes>& lines);
 
 /** A graphics context that keeps the drawing calls of one paint instead of drawing them, so that several threads
@@ -52,10 +52,11 @@ class PaintRecording : public juce::LowLevelGraphicsContext
         own clip and origin place the band. Safe from several threads at once, each with its own context.
 
         Given the band's own pixels as well (the context then being a software renderer over exactly them, its
-        origin at the band's top-left and its clip their bounds), playback writes the boxed lines and opaque
-        backdrops into them itself wherever the clip is one rectangle and the origin a whole-pixel offset, with the
-        renderer's own edge tables and arithmetic, for the pixels it gives without its state, clip and fill
-        objects for every figure. */
+        origin at the band's top-left and its clip their bounds), playback writes glyphs, boxed lines and opaque
+        backdrops into them itself wherever the clip is one rectangle and the origin a whole-pixel offset, without
+        the renderer's state, clip and fill objects for every figure: glyphs and backdrops with the renderer's own
+        edge tables and arithmetic, for its pixels; the boxed lines' strokes by the renderer's own edge steps
+        summed into cells, within a step or two of its pixels where a full row meets a partial pixel. */
     void playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
                   const juce::Image::BitmapData* bandPixels = nullptr) const;
 
