@@ -177,6 +177,7 @@ class BandWorkers
     bool stopping = false;
     std::deque<std::function<void()>> queued;
 };
+
 /** The area cut into at most `count` bands of whole rows whose summed row costs are alike. */
 std::vector<juce::Rectangle<int>> bandsOfLikeCost(juce::Rectangle<int> area, const std::vector<double>& rowCosts,
                                                   int count)
@@ -236,10 +237,8 @@ void paintInBands(juce::Graphics& g, const std::function<void(juce::Graphics&)>&
     const std::vector<juce::Rectangle<int>> bands =
         bandsOfLikeCost(clip, recording.rowCosts(clip), std::min(4 * threads, clip.getHeight()));
     std::vector<juce::Image> images(bands.size());
-    const std::unique_ptr<std::atomic<bool>[]> painted(new std::atomic<bool>[bands.size()]);
+    std::vector<std::atomic<bool>> painted(bands.size());
     std::vector<bool> drawn(bands.size(), false);
-    for (std::size_t i = 0; i < bands.size(); ++i)
-        painted[i].store(false);
 
     const juce::Graphics::ScopedSaveState saved(g);
     g.setColour(juce::Colours::black);

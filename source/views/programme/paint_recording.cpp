@@ -274,11 +274,15 @@ void PaintRecording::addDrawing(Kind kind, juce::Rectangle<float> userBounds)
         return;
     Call& call = add(kind);
     call.reach = reach;
-    if (!openGroups.empty())
-    {
-        Call& group = calls[openGroups.back()];
-        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
-    }
+    widenOpenGroup(reach);
+}
+
+void PaintRecording::widenOpenGroup(juce::Rectangle<int> reach)
+{
+    if (openGroups.empty())
+        return;
+    Call& group = calls[openGroups.back()];
+    group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
 }
 
 void PaintRecording::narrowClip(juce::Rectangle<float> userBounds)
@@ -507,11 +511,7 @@ void PaintRecording::addBoxedLineStrokes(const std::vector<BoxedLineStrokes>& li
     call.item = int(first);
     call.count = boxedLines.size() - first;
     call.reach = reach;
-    if (!openGroups.empty())
-    {
-        Call& group = calls[openGroups.back()];
-        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
-    }
+    widenOpenGroup(reach);
 }
 
 void PaintRecording::releaseSharedObjects()
@@ -600,6 +600,8 @@ void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
         return;
     // The renderer moves the table by the device position in 256ths of a pixel and by whole rows.
     const float x = t.getTranslationX() + current.getTranslationX();
+    if (!finite({x, t.getTranslationY() + current.getTranslationY(), 0.0f, 0.0f}))
+        return; // nowhere on any page
     GlyphDraw glyph{edges,
                     {int(std::floor(x)), juce::roundToInt(t.getTranslationY() + current.getTranslationY())},
                     0,
@@ -613,11 +615,7 @@ void PaintRecording::drawGlyph(int glyphNumber, const juce::AffineTransform& t)
     call.item = int(glyphDraws.size());
     call.reach = reach;
     glyphDraws.push_back(glyph);
-    if (!openGroups.empty())
-    {
-        Call& group = calls[openGroups.back()];
-        group.reach = group.reach.isEmpty() ? reach : group.reach.getUnion(reach);
-    }
+    widenOpenGroup(reach);
 }
 
 void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Rectangle<int> band,
@@ -672,6 +670,11 @@ void PaintRecording::playBack(juce::LowLevelGraphicsContext& target, juce::Recta
     // As `playBoxedLine` through the renderer: the clip narrowed to the box, then each stroke's edge table filled.
     const auto strokeDirectly = [&](const BoxedLineStrokes& line)
     {
+        if (!finite({line.line.getStart(), line.line.getEnd()}))
+        {
+            playBoxedLine(target, line); // far off the page: left to the renderer's own clipping
+            return;
+        }
         const juce::Rectangle<int> clip = top().clip.getIntersection(line.box + top().offset);
         if (clip.isEmpty())
             return;

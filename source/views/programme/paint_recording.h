@@ -182,6 +182,8 @@ class PaintRecording : public juce::LowLevelGraphicsContext
     const State& state() const { return states.back(); }
     Call& add(Kind kind);
     void addDrawing(Kind kind, juce::Rectangle<float> userBounds);
+    /** Adds the pixels a drawing reaches to those of the innermost open group. */
+    void widenOpenGroup(juce::Rectangle<int> reach);
     void narrowClip(juce::Rectangle<float> userBounds);
 
     float scale;
